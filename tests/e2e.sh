@@ -1,0 +1,128 @@
+#!/bin/bash
+# End-to-end cases: run census on each input and compare stdout, stderr and
+# the exit status with what is expected.
+set -u
+census=${1:?usage: e2e.sh path/to/census}
+examples=$(cd "$(dirname "$0")/../examples" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0 failed=0
+args=() # command-line arguments for the next runs
+
+# Compares one finished run in $work with the expected output, errors, status.
+verdict() { # name expected-status
+	local name=$1 status=$2 got=$3
+	if cmp -s "$work/out" "$work/want" && cmp -s "$work/err" "$work/want_err" && [ "$got" = "$status" ]; then
+		passed=$((passed + 1))
+	else
+		failed=$((failed + 1))
+		echo "FAIL: $name (status $got, expected $status)"
+		diff <(od -c "$work/want") <(od -c "$work/out") | head -20
+		diff "$work/want_err" "$work/err" | head -5
+	fi
+}
+
+# A case written inline: input, stdout and stderr as printf %b strings.
+row() { # name input expected-stdout expected-status [expected-stderr]
+	printf '%b' "$2" >"$work/in"
+	printf '%b' "$3" >"$work/want"
+	printf '%b' "${5:-}" >"$work/want_err"
+	"$census" "${args[@]}" <"$work/in" >"$work/out" 2>"$work/err"
+	verdict "$1" "$4" $?
+}
+
+# A case whose input and expected stdout are made by shell commands.
+generated() { # name input-command expected-command expected-status
+	eval "$2" >"$work/in"
+	eval "$3" >"$work/want"
+	: >"$work/want_err"
+	"$census" <"$work/in" >"$work/out" 2>"$work/err"
+	verdict "$1" "$4" $?
+}
+
+# A case whose standard streams are not plain files: nothing on stdout.
+redirected() { # name redirections expected-status expected-stderr
+	: >"$work/want" >"$work/out"
+	printf '%b' "$4" >"$work/want_err"
+	eval "\"\$census\" $2 2>\"\$work/err\""
+	verdict "$1" "$3" $?
+}
+
+#   name                          input                                     expected stdout                      status
+row 'worked example'              '2\n\nHeron\nLynx\nHeron\nheron\nLynx\n\nBadger\n' \
+	'Heron 40.0000\nLynx 40.0000\nheron 20.0000\n\nBadger 100.0000\n' 0
+row 'no final line feed'          '2\n\nHeron\nLynx\nHeron\nheron\nLynx\n\nBadger' \
+	'Heron 40.0000\nLynx 40.0000\nheron 20.0000\n\nBadger 100.0000\n' 0
+row 'CRLF line ends'              '2\r\n\r\nHeron\r\nLynx\r\nHeron\r\nheron\r\nLynx\r\n\r\nBadger\r\n' \
+	'Heron 40.0000\nLynx 40.0000\nheron 20.0000\n\nBadger 100.0000\n' 0
+row 'thirds'                      '1\n\na\nb\nc\n'                          'a 33.3333\nb 33.3333\nc 33.3333\n'   0
+row 'two of three'                '1\n\na\nb\na\n'                          'a 66.6667\nb 33.3333\n'              0
+row 'one in 128 rounds to even'   "1\n\na\n$(printf 'b\\n%.0s' {1..127})"   'a 0.7812\nb 99.2188\n'               0
+row 'count of zero'               '0\n\nHeron\n'                            ''                                    0
+row 'negative count'              '-3\n\nHeron\n'                           ''                                    0
+row 'plus sign'                   '+1\n\nHeron\n'                           'Heron 100.0000\n'                    0
+row 'count after blank lines'     ' \n\t\n  1\n\nHeron\n'                   'Heron 100.0000\n'                    0
+row 'leading zeros'               '0001\n\nHeron\n'                         'Heron 100.0000\n'                    0
+row 'line after count discarded'  '1\nHeron\nLynx\n'                        'Lynx 100.0000\n'                     0
+row 'text after the count'        '1 data set\n\nHeron\n'                   'Heron 100.0000\n'                    0
+row 'count then end of input'     '1'                                       ''                                    0
+row 'count larger than data'      '3\n\nHeron\n'                            'Heron 100.0000\n\n\n'                0
+row 'count larger, no data'       '3\n\n'                                   '\n\n'                                0
+row 'two empty lines in a row'    '3\n\na\n\n\nb\n'                         'a 100.0000\n\n\nb 100.0000\n'        0
+row 'input after last data set'   '1\n\na\n\nb\n'                           'a 100.0000\n'                        0
+row 'empty data set first'        '2\n\n\nb\n'                              '\nb 100.0000\n'                      0
+row 'line of spaces is a name'    '1\n\n   \na\n   \n'                      '    66.6667\na 33.3333\n'             0
+row 'trailing space is distinct'  '1\n\na\na \n'                            'a 50.0000\na  50.0000\n'             0
+row 'NUL ends the name'           '1\n\nab\0cd\nab\n'                       'ab 100.0000\n'                       0
+row 'NUL first ends the data set' '2\n\na\n\0b\nc\n'                        'a 100.0000\n\nc 100.0000\n'          0
+row 'lone CR is part of the name' '1\n\na\rb\na\r\r\n'                      'a\r 50.0000\na\rb 50.0000\n'         0
+row 'CR at end of input kept'     '1\n\na\r'                                'a\r 100.0000\n'                      0
+row 'CRLF after NUL'              '1\n\na\0\r\n'                            'a 100.0000\n'                        0
+row 'byte order'                  '1\n\nb\nB\n \n9\n\x80\n\xff\n~\n'        \
+	'  14.2857\n9 14.2857\nB 14.2857\nb 14.2857\n~ 14.2857\n\x80 14.2857\n\xff 14.2857\n' 0
+row 'prefix sorts first'          '1\n\nHeron\nHer\n'                       'Her 50.0000\nHeron 50.0000\n'         0
+row 'names of 30 and 31 bytes'    "1\n\n$(printf 'x%.0s' {1..31})\n$(printf 'x%.0s' {1..30})\n$(printf 'x%.0s' {1..31})\n" \
+	"$(printf 'x%.0s' {1..30}) 33.3333\n$(printf 'x%.0s' {1..31}) 66.6667\n" 0
+row 'long framing lines'          "1 $(printf 'x%.0s' {1..100})\n$(printf 'y%.0s' {1..100})\na\n" 'a 100.0000\n' 0
+args=(--help -v 2 /nonexistent)
+row 'arguments are ignored'       '1\n\na\n'                                'a 100.0000\n'                        0
+args=()
+
+# Errors: nothing on stdout, one line on stderr, status 1.
+row 'empty input'                 ''                    '' 1 'census: missing count of data sets\n'
+row 'blank input'                 ' \n\n'               '' 1 'census: missing count of data sets\n'
+row 'no count'                    'Heron\n'             '' 1 'census: input does not begin with a count of data sets\n'
+row 'sign without digits'         '-\n\nHeron\n'        '' 1 'census: input does not begin with a count of data sets\n'
+row 'count too large'             '2147483648\n\na\n'   '' 1 'census: count of data sets does not fit a 32-bit integer\n'
+row 'count too small'             '-2147483649\n\na\n'  '' 1 'census: count of data sets does not fit a 32-bit integer\n'
+row 'count far too large'         "$(printf '9%.0s' {1..50})\n\na\n" '' 1 'census: count of data sets does not fit a 32-bit integer\n'
+row 'smallest count'              '-2147483648\n\na\n'  '' 0
+redirected 'input is a directory' '< / >"$work/out"'    1 'census: read error: Is a directory\n'
+if [ -e /dev/full ]; then
+	printf '1\n\na\n' >"$work/in"
+	redirected 'output is full'   '< "$work/in" > /dev/full' 1 'census: write error: No space left on device\n'
+fi
+
+# Beyond the table: every name is counted and merged in byte order.
+# 2000 names, the odd ones fill the table and the even ones overflow it;
+# the even ones come twice, so each share says where it was counted.
+generated 'more than 1000 distinct names' \
+	"printf '1\n\n'; seq -f 'n%04g' 1 2 1999; seq -f 'n%04g' 2 2 2000; seq -f 'n%04g' 2 2 2000" \
+	"for i in \$(seq 1 2000); do if [ \$((i % 2)) = 1 ]; then printf 'n%04d 0.0333\n' \$i; else printf 'n%04d 0.0667\n' \$i; fi; done" 0
+generated 'table reused after overflow' \
+	"printf '2\n\n'; seq -f 'n%04g' 1 1001; printf '\nb\na\nb\n'" \
+	"seq -f 'n%04g 0.0999' 1 1001; printf '\na 33.3333\nb 66.6667\n'" 0
+generated 'line longer than a block' \
+	'printf "1\n\n"; head -c 200000 /dev/zero | tr "\0" x; printf "\nshort\n"; head -c 200000 /dev/zero | tr "\0" x' \
+	'printf "short 33.3333\n"; head -c 200000 /dev/zero | tr "\0" x; printf " 66.6667\n"' 0
+# With 5 bytes of framing, byte 65535 is a CR and the LF opens the next block.
+generated 'CRLF split by a block edge' \
+	"printf '1  \n\n'; for i in \$(seq 1 30000); do printf 'ab\r\n'; done" \
+	"printf 'ab 100.0000\n'" 0
+
+# The examples shipped with the program.
+generated 'example survey' 'cat "$examples/survey.txt"' 'cat "$examples/survey.expected"' 0
+generated 'example survey, CRLF' 'cat "$examples/survey-crlf.txt"' 'cat "$examples/survey.expected"' 0
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]

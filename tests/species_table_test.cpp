@@ -1,0 +1,252 @@
+// Unit tests for the census table: find, compare, the tally step, overflow.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "species_table.h"
+
+namespace {
+
+// Allocations made while counting is on; the table must make none.
+bool counting = false;
+int allocations = 0;
+
+} // namespace
+
+// The replacement pair below is matched; gcc cannot see that.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void *operator new(size_t size)
+{
+	if (counting)
+		allocations++;
+	if (void *p = std::malloc(size ? size : 1))
+		return p;
+	throw std::bad_alloc();
+}
+
+void operator delete(void *p) noexcept
+{
+	std::free(p);
+}
+
+void operator delete(void *p, size_t) noexcept
+{
+	std::free(p);
+}
+
+namespace {
+
+// A table whose first records hold the given names, each with tally 1.
+std::vector<Species> table_of(const std::vector<std::string> &names)
+{
+	std::vector<Species> table(MAX_SPECIES);
+	for (size_t i = 0; i < names.size(); i++) {
+		table[i].tally = 1;
+		std::strcpy(table[i].species_name, names[i].c_str());
+	}
+	return table;
+}
+
+struct FindCase {
+	const char *what;
+	std::vector<std::string> names; // records filled, in use or not
+	int distinct;                   // how many of them are in use
+	const char *key;
+	int expected;
+};
+
+TEST(Find, Cases)
+{
+	const FindCase cases[] = {
+		{"empty table", {}, 0, "Heron", -1},
+		{"empty prefix of stale records", {"Heron"}, 0, "Heron", -1},
+		{"negative count", {"Heron"}, -1, "Heron", -1},
+		{"first record", {"Heron", "Lynx"}, 2, "Heron", 0},
+		{"last record", {"Heron", "Lynx", "Badger"}, 3, "Badger", 2},
+		{"absent", {"Heron", "Lynx"}, 2, "Otter", -1},
+		{"stale record past the prefix", {"Heron", "Lynx"}, 1, "Lynx", -1},
+		{"case differs", {"Heron"}, 1, "heron", -1},
+		{"trailing space differs", {"Heron"}, 1, "Heron ", -1},
+		{"prefix is not a match", {"Heron"}, 1, "Her", -1},
+		{"empty name", {"", "a"}, 2, "", 0},
+		{"high bytes", {"\xc3\xa9t\xc3\xa9"}, 1, "\xc3\xa9t\xc3\xa9", 0},
+	};
+	for (const auto &c : cases) {
+		auto table = table_of(c.names);
+		EXPECT_EQ(find(c.key, table.data(), c.distinct), c.expected) << c.what;
+	}
+}
+
+TEST(Find, StopsAtFirstEqualName)
+{
+	// Duplicates never occur in use, but the scan's order is part of the lookup.
+	auto table = table_of({"a", "b", "b"});
+	EXPECT_EQ(find("b", table.data(), 3), 1);
+}
+
+struct CompareCase {
+	const char *first;
+	const char *second;
+	int sign; // -1, 0 or 1
+};
+
+int sign_of(int n)
+{
+	return (n > 0) - (n < 0);
+}
+
+TEST(Compare, ByteOrder)
+{
+	const CompareCase cases[] = {
+		{"Heron", "Heron", 0},
+		{"Heron", "heron", -1},      // upper case before lower case
+		{"Zebra", "aardvark", -1},
+		{" ", "0", -1},              // space before digits
+		{" x", "A", -1},             // and before letters
+		{"9", "A", -1},
+		{"Her", "Heron", -1},        // a proper prefix first
+		{"Heron", "Heron ", -1},
+		{"z", "\x80", -1},           // high bytes after all of ASCII
+		{"~", "\xff", -1},
+		{"\xff", "\x80", 1},
+		{"\xc3\xa9", "e", 1},
+	};
+	for (const auto &c : cases) {
+		Species a{}, b{};
+		std::strcpy(a.species_name, c.first);
+		std::strcpy(b.species_name, c.second);
+		EXPECT_EQ(sign_of(compare(&a, &b)), c.sign) << '"' << c.first << "\" vs \"" << c.second << '"';
+		EXPECT_EQ(sign_of(compare(&b, &a)), -c.sign) << '"' << c.second << "\" vs \"" << c.first << '"';
+	}
+}
+
+TEST(Compare, SortsTableWithQsort)
+{
+	auto table = table_of({"lynx", "\xe9lan", "Lynx", " lynx", "Heron", "Her", "42"});
+	std::qsort(table.data(), 7, sizeof(Species), compare);
+	const char *expected[] = {" lynx", "42", "Her", "Heron", "Lynx", "lynx", "\xe9lan"};
+	for (int i = 0; i < 7; i++)
+		EXPECT_STREQ(table[i].species_name, expected[i]) << i;
+}
+
+TEST(Tally, NewNamesAppendRepeatsCount)
+{
+	auto table = table_of({"stale", "left", "over"}); // an earlier data set's records
+	int distinct = 0;
+	const char *lines[] = {"Heron", "Lynx", "Heron", "heron", "Lynx", "Heron"};
+	for (const char *line : lines)
+		ASSERT_TRUE(tally(line, table.data(), &distinct));
+
+	ASSERT_EQ(distinct, 3);
+	EXPECT_STREQ(table[0].species_name, "Heron");
+	EXPECT_EQ(table[0].tally, 3);
+	EXPECT_STREQ(table[1].species_name, "Lynx");
+	EXPECT_EQ(table[1].tally, 2);
+	EXPECT_STREQ(table[2].species_name, "heron");
+	EXPECT_EQ(table[2].tally, 1);
+}
+
+TEST(Tally, LongestNameFits)
+{
+	std::string longest(LINE_SIZE - 1, 'x');
+	auto table = table_of({});
+	int distinct = 0;
+	ASSERT_TRUE(tally(longest.c_str(), table.data(), &distinct));
+	EXPECT_EQ(std::string(table[0].species_name), longest);
+}
+
+TEST(Tally, FullTableRefusesNewNameOnly)
+{
+	auto table = table_of({});
+	int distinct = 0;
+	for (int i = 0; i < MAX_SPECIES; i++)
+		ASSERT_TRUE(tally(std::to_string(i).c_str(), table.data(), &distinct));
+	ASSERT_EQ(distinct, MAX_SPECIES);
+
+	EXPECT_FALSE(tally("new", table.data(), &distinct));
+	EXPECT_EQ(distinct, MAX_SPECIES);
+	EXPECT_TRUE(tally("999", table.data(), &distinct));
+	EXPECT_EQ(table[999].tally, 2);
+}
+
+// Counts the given names as one data set.
+void count_all(const std::vector<std::string> &names, Species *table, int *distinct, Overflow &overflow)
+{
+	for (const auto &name : names)
+		count_name(name, table, distinct, overflow);
+}
+
+TEST(CountName, LongNamesGoToOverflow)
+{
+	auto table = table_of({});
+	int distinct = 0;
+	Overflow overflow;
+	std::string name31(LINE_SIZE, 'a'), name30(LINE_SIZE - 1, 'a');
+	count_all({name31, name30, name31, "b"}, table.data(), &distinct, overflow);
+
+	EXPECT_EQ(distinct, 2);
+	EXPECT_EQ(std::string(table[0].species_name), name30);
+	ASSERT_EQ(overflow.size(), 1u);
+	EXPECT_EQ(overflow.at(name31), 2);
+}
+
+TEST(CountName, PastTheTableNamesGoToOverflow)
+{
+	auto table = table_of({});
+	int distinct = 0;
+	Overflow overflow;
+	std::vector<std::string> names;
+	for (int i = 0; i < MAX_SPECIES + 2; i++)
+		names.push_back(std::string(1, 'n') += std::to_string(i));
+	count_all(names, table.data(), &distinct, overflow);
+	count_all({"n0", "n1001", "n1001", "n999"}, table.data(), &distinct, overflow);
+
+	EXPECT_EQ(distinct, MAX_SPECIES);
+	EXPECT_EQ(table[0].tally, 2);   // n0 stays in the table
+	EXPECT_EQ(table[999].tally, 2); // and so does the last one that fitted
+	ASSERT_EQ(overflow.size(), 2u);
+	EXPECT_EQ(overflow.at("n1000"), 1);
+	EXPECT_EQ(overflow.at("n1001"), 3);
+}
+
+TEST(CountName, NoHeapWithinLimits)
+{
+	auto table = table_of({});
+	int distinct = 0;
+	Overflow overflow;
+	std::vector<std::string> names;
+	for (int i = 0; i < MAX_SPECIES; i++)
+		names.push_back(std::string(i % 27, 'x') + std::to_string(i));
+
+	allocations = 0;
+	counting = true;
+	count_all(names, table.data(), &distinct, overflow);
+	count_all(names, table.data(), &distinct, overflow);
+	counting = false;
+	EXPECT_EQ(allocations, 0);
+	EXPECT_EQ(distinct, MAX_SPECIES);
+	EXPECT_TRUE(overflow.empty());
+}
+
+TEST(CountName, OverflowLookupBuildsNoString)
+{
+	auto table = table_of({});
+	int distinct = 0;
+	Overflow overflow;
+	std::string longest(200, 'y');
+	count_name(longest, table.data(), &distinct, overflow);
+
+	allocations = 0;
+	counting = true;
+	count_name(longest, table.data(), &distinct, overflow);
+	counting = false;
+	EXPECT_EQ(allocations, 0);
+	EXPECT_EQ(overflow.at(longest), 2);
+}
+
+} // namespace
