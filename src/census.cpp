@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "share.h"
 #include "species_table.h"
 
 namespace {
@@ -23,6 +24,7 @@ struct Input {
 	size_t pos;        // first unread byte of block
 	size_t len;        // bytes held in block
 	bool ended;        // the stream has no more bytes
+	bool nul;          // block holds a NUL byte somewhere
 	int error;         // errno of a failed read, or 0
 	std::string spill; // a line longer than the block, past the limits
 };
@@ -44,6 +46,8 @@ bool refill(Input &in)
 			in.error = errno ? errno : EIO;
 	}
 	in.len += got;
+	// One look per block spares most lines their own search for a NUL.
+	in.nul = std::memchr(in.block, '\0', in.len) != nullptr;
 	return got > 0;
 }
 
@@ -55,9 +59,10 @@ int peek(Input &in)
 	return static_cast<unsigned char>(in.block[in.pos]);
 }
 
-// Reads the next line, its line feed and a carriage return before that
-// dropped; false when the input ends before any byte.
-bool next_line(Input &in, std::string_view *line)
+// Reads the next line and gives the name it carries: its bytes before any
+// NUL, with the line feed and a carriage return before it dropped. False
+// when the input ends before any byte.
+bool next_name(Input &in, std::string_view *name)
 {
 	bool spilled = false;
 	size_t searched = 0; // unread bytes already known to hold no line feed
@@ -71,12 +76,14 @@ bool next_line(Input &in, std::string_view *line)
 			in.pos += lf != nullptr ? size + 1 : size;
 			if (spilled) {
 				in.spill.append(start, size);
-				*line = in.spill;
+				*name = in.spill;
 			} else {
-				*line = std::string_view(start, size);
+				*name = std::string_view(start, size);
 			}
-			if (lf != nullptr && !line->empty() && line->back() == '\r')
-				line->remove_suffix(1);
+			if (lf != nullptr && !name->empty() && name->back() == '\r')
+				name->remove_suffix(1);
+			if (in.nul || spilled)
+				*name = name->substr(0, name->find('\0'));
 			return true;
 		}
 		if (in.ended)
@@ -140,26 +147,53 @@ Count read_count(Input &in, int *cases)
 	return Count::ok;
 }
 
-// The name a line carries: its bytes before the first NUL.
-std::string_view name_of(std::string_view line)
+using Entry = decltype(Overflow::names)::value_type;
+
+// An overflow entry for sorting, with the first 16 bytes of its name, zero
+// padded, as two big-endian numbers: most comparisons then end there,
+// without a trip to the name itself.
+struct Ranked {
+	uint64_t head[2];
+	const Entry *entry;
+};
+
+// The ranking of one overflow entry.
+Ranked ranked(const Entry &entry)
 {
-	size_t nul = line.find('\0');
-	return nul == std::string_view::npos ? line : line.substr(0, nul);
+	Ranked r{{0, 0}, &entry};
+	std::string_view name = entry.first;
+	for (size_t i = 0; i < 16; i++) {
+		unsigned byte = i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
+		r.head[i / 8] = r.head[i / 8] << 8 | byte;
+	}
+	return r;
 }
 
-// A record's share of its data set in percent, formed in extended precision.
-double share(int64_t tally, int64_t total)
+// Byte-wise order of the ranked entries' names.
+bool before(const Ranked &a, const Ranked &b)
 {
-	long double percent = static_cast<long double>(tally) * 100.0L / static_cast<long double>(total);
-	return static_cast<double>(percent);
+	if (a.head[0] != b.head[0])
+		return a.head[0] < b.head[0];
+	if (a.head[1] != b.head[1])
+		return a.head[1] < b.head[1];
+	return a.entry->first < b.entry->first;
 }
 
-using Overflowed = const Overflow::value_type *;
-
-// Writes one report line.
-void print_line(FILE *out, const char *name, int64_t tally, int64_t total)
+// Writes one report line: the name, a space and its share.
+void print_line(FILE *out, std::string_view name, int64_t tally, int64_t total)
 {
-	std::fprintf(out, "%s %.4f\n", name, share(tally, total));
+	char line[LINE_SIZE + SHARE_TEXT_SIZE + 1];
+	size_t size = 0;
+	if (name.size() < LINE_SIZE) {
+		std::memcpy(line, name.data(), name.size());
+		size = name.size();
+	} else {
+		std::fwrite(name.data(), 1, name.size(), out);
+	}
+	line[size++] = ' ';
+	size += format_share(share(tally, total), line + size);
+	line[size++] = '\n';
+	std::fwrite(line, 1, size, out);
 }
 
 // Writes the report of one data set: the table and the overflow merged in
@@ -167,20 +201,21 @@ void print_line(FILE *out, const char *name, int64_t tally, int64_t total)
 void report(FILE *out, Species *census, int distinct, const Overflow &overflow, int64_t total)
 {
 	std::qsort(census, static_cast<size_t>(distinct), sizeof(Species), compare);
-	std::vector<Overflowed> rest;
-	rest.reserve(overflow.size());
-	for (const auto &entry : overflow)
-		rest.push_back(&entry);
-	std::sort(rest.begin(), rest.end(), [](Overflowed a, Overflowed b) { return a->first < b->first; });
+	std::vector<Ranked> rest;
+	rest.reserve(overflow.names.size());
+	for (const auto &entry : overflow.names)
+		rest.push_back(ranked(entry));
+	std::sort(rest.begin(), rest.end(), before);
 
 	int i = 0;
 	size_t j = 0;
 	while (i < distinct || j < rest.size()) {
-		if (j == rest.size() || (i < distinct && std::string_view(census[i].species_name) < rest[j]->first)) {
-			print_line(out, census[i].species_name, census[i].tally, total);
+		std::string_view name = i < distinct ? census[i].species_name : std::string_view();
+		if (j == rest.size() || (i < distinct && name < rest[j].entry->first)) {
+			print_line(out, name, census[i].tally, total);
 			i++;
 		} else {
-			print_line(out, rest[j]->first.c_str(), rest[j]->second, total);
+			print_line(out, rest[j].entry->first, rest[j].entry->second, total);
 			j++;
 		}
 	}
@@ -217,7 +252,7 @@ int census_run(FILE *in_stream, FILE *out, FILE *err)
 {
 	Input in{};
 	in.stream = in_stream;
-	Species census[MAX_SPECIES];
+	Census census{};
 	Overflow overflow;
 	int cases = 0;
 
@@ -234,18 +269,17 @@ int census_run(FILE *in_stream, FILE *out, FILE *err)
 	for (int t = 0; t < cases; t++) {
 		int64_t total = 0;
 		int distinct = 0;
-		overflow.clear();
-		std::string_view line;
-		while (next_line(in, &line)) {
-			std::string_view name = name_of(line);
+		empty(overflow);
+		std::string_view name;
+		while (next_name(in, &name)) {
 			if (name.empty())
 				break;
 			total++;
-			count_name(name, census, &distinct, overflow);
+			count_name(name, &census, &distinct, overflow);
 		}
 		if (in.error != 0)
 			return fail(err, "read error", in.error);
-		report(out, census, distinct, overflow, total);
+		report(out, census.species, distinct, overflow, total);
 		if (t < cases - 1)
 			std::putc('\n', out);
 		if (std::ferror(out))

@@ -2,9 +2,9 @@
 #ifndef CENSUS_SPECIES_TABLE_H
 #define CENSUS_SPECIES_TABLE_H
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <string>
+#include <memory_resource>
 #include <string_view>
 #include <unordered_map>
 
@@ -17,26 +17,46 @@ struct Species {
 	char species_name[LINE_SIZE];
 };
 
-// Hash for the overflow tally that accepts a view, so lookups build no string.
-struct NameHash {
-	using is_transparent = void;
-	size_t operator()(std::string_view name) const noexcept;
+// The fixed table. Beside the records it keeps a probe of each record's
+// name, so that the scan reads one dense array and calls strcmp only where
+// the probe matches. The probes follow the records while a data set is read;
+// sorting the records for the report leaves them stale until the next one.
+struct Census {
+	Species species[MAX_SPECIES];
+	uint32_t probe[MAX_SPECIES + 16]; // the scan reads whole blocks of 16
 };
 
-// Names that do not fit the fixed table: too long, or past MAX_SPECIES.
-using Overflow = std::unordered_map<std::string, int64_t, NameHash, std::equal_to<>>;
+// Names that do not fit the fixed table, too long or past MAX_SPECIES, with
+// their tallies. The names' bytes and the map's nodes come from one arena:
+// a name lies next to its node, and emptying the tally frees it all at once.
+struct Overflow {
+	std::pmr::monotonic_buffer_resource arena;
+	std::pmr::unordered_map<std::string_view, int64_t> names{&arena};
+};
+
+// Empties the overflow tally and gives its memory back.
+void empty(Overflow &overflow);
+
+// A name's probe: its length, its first byte and its last two bytes.
+uint32_t probe_of(const char *name, size_t size);
 
 // Index of the record among the first distinct whose name equals key, or -1.
-int find(const char *key, const Species *census, int distinct);
+int find(const char *key, const Census *census, int distinct);
+
+// find for a key of size bytes that need not be NUL-terminated.
+int find_sized(const char *key, size_t size, const Census *census, int distinct);
 
 // qsort comparator: byte-wise order of the records' names.
 int compare(const void *a, const void *b);
 
 // Counts one name of at most LINE_SIZE - 1 bytes in the table; false, with
 // nothing changed, when the name is new and the table is full.
-bool tally(const char *name, Species *census, int *distinct);
+bool tally(const char *name, Census *census, int *distinct);
+
+// tally for a name of size bytes that need not be NUL-terminated.
+bool tally_sized(const char *name, size_t size, Census *census, int *distinct);
 
 // Counts one name of any length, in the table when it fits, else in overflow.
-void count_name(std::string_view name, Species *census, int *distinct, Overflow &overflow);
+void count_name(std::string_view name, Census *census, int *distinct, Overflow &overflow);
 
 #endif

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -41,14 +43,13 @@ void operator delete(void *p, size_t) noexcept
 
 namespace {
 
-// A table whose first records hold the given names, each with tally 1.
-std::vector<Species> table_of(const std::vector<std::string> &names)
+// A table whose first records hold the given distinct names, in order.
+std::unique_ptr<Census> table_of(const std::vector<std::string> &names)
 {
-	std::vector<Species> table(MAX_SPECIES);
-	for (size_t i = 0; i < names.size(); i++) {
-		table[i].tally = 1;
-		std::strcpy(table[i].species_name, names[i].c_str());
-	}
+	auto table = std::make_unique<Census>();
+	int distinct = 0;
+	for (const auto &name : names)
+		tally(name.c_str(), table.get(), &distinct);
 	return table;
 }
 
@@ -73,20 +74,36 @@ TEST(Find, Cases)
 		{"case differs", {"Heron"}, 1, "heron", -1},
 		{"trailing space differs", {"Heron"}, 1, "Heron ", -1},
 		{"prefix is not a match", {"Heron"}, 1, "Her", -1},
-		{"empty name", {"", "a"}, 2, "", 0},
+		{"same length and ends", {"Grey Heron", "Gray Heron"}, 2, "Gray Heron", 1},
+		{"same length and ends, absent", {"Grey Heron"}, 1, "Gray Heron", -1},
+		{"one byte", {"a", "b"}, 2, "b", 1},
+		{"two bytes", {"ab", "ba", "b"}, 3, "ba", 1},
 		{"high bytes", {"\xc3\xa9t\xc3\xa9"}, 1, "\xc3\xa9t\xc3\xa9", 0},
+		{"longest name", {std::string(LINE_SIZE - 1, 'x')}, 1, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 0},
 	};
 	for (const auto &c : cases) {
 		auto table = table_of(c.names);
-		EXPECT_EQ(find(c.key, table.data(), c.distinct), c.expected) << c.what;
+		EXPECT_EQ(find(c.key, table.get(), c.distinct), c.expected) << c.what;
 	}
 }
 
-TEST(Find, StopsAtFirstEqualName)
+TEST(Find, EveryPositionOfTablesOfManySizes)
 {
-	// Duplicates never occur in use, but the scan's order is part of the lookup.
-	auto table = table_of({"a", "b", "b"});
-	EXPECT_EQ(find("b", table.data(), 3), 1);
+	// Sizes around the scan's blocks of 16; every second name shares its
+	// probe with the next, so a probe match alone must not decide.
+	for (int size : {1, 2, 15, 16, 17, 31, 32, 33, 999, MAX_SPECIES}) {
+		std::vector<std::string> names;
+		for (int i = 0; i < size; i++) {
+			char name[LINE_SIZE];
+			std::snprintf(name, sizeof name, "n%c%03dz", 'a' + i % 2, i / 2);
+			names.push_back(name);
+		}
+		auto table = table_of(names);
+		for (int i = 0; i < size; i++)
+			ASSERT_EQ(find(names[i].c_str(), table.get(), size), i) << size << " " << names[i];
+		EXPECT_EQ(find("nc000z", table.get(), size), -1) << size;
+		EXPECT_EQ(find(names[size - 1].c_str(), table.get(), size - 1), -1) << size;
+	}
 }
 
 struct CompareCase {
@@ -128,27 +145,30 @@ TEST(Compare, ByteOrder)
 TEST(Compare, SortsTableWithQsort)
 {
 	auto table = table_of({"lynx", "\xe9lan", "Lynx", " lynx", "Heron", "Her", "42"});
-	std::qsort(table.data(), 7, sizeof(Species), compare);
+	std::qsort(table->species, 7, sizeof(Species), compare);
 	const char *expected[] = {" lynx", "42", "Her", "Heron", "Lynx", "lynx", "\xe9lan"};
 	for (int i = 0; i < 7; i++)
-		EXPECT_STREQ(table[i].species_name, expected[i]) << i;
+		EXPECT_STREQ(table->species[i].species_name, expected[i]) << i;
 }
 
 TEST(Tally, NewNamesAppendRepeatsCount)
 {
-	auto table = table_of({"stale", "left", "over"}); // an earlier data set's records
+	// An earlier, larger data set's records, sorted for its report.
+	auto table = table_of({"stale", "Lynx", "left", "over"});
+	std::qsort(table->species, 4, sizeof(Species), compare);
 	int distinct = 0;
 	const char *lines[] = {"Heron", "Lynx", "Heron", "heron", "Lynx", "Heron"};
 	for (const char *line : lines)
-		ASSERT_TRUE(tally(line, table.data(), &distinct));
+		ASSERT_TRUE(tally(line, table.get(), &distinct));
 
 	ASSERT_EQ(distinct, 3);
-	EXPECT_STREQ(table[0].species_name, "Heron");
-	EXPECT_EQ(table[0].tally, 3);
-	EXPECT_STREQ(table[1].species_name, "Lynx");
-	EXPECT_EQ(table[1].tally, 2);
-	EXPECT_STREQ(table[2].species_name, "heron");
-	EXPECT_EQ(table[2].tally, 1);
+	EXPECT_STREQ(table->species[0].species_name, "Heron");
+	EXPECT_EQ(table->species[0].tally, 3);
+	EXPECT_STREQ(table->species[1].species_name, "Lynx");
+	EXPECT_EQ(table->species[1].tally, 2);
+	EXPECT_STREQ(table->species[2].species_name, "heron");
+	EXPECT_EQ(table->species[2].tally, 1);
+	EXPECT_EQ(find("over", table.get(), distinct), -1);
 }
 
 TEST(Tally, LongestNameFits)
@@ -156,8 +176,8 @@ TEST(Tally, LongestNameFits)
 	std::string longest(LINE_SIZE - 1, 'x');
 	auto table = table_of({});
 	int distinct = 0;
-	ASSERT_TRUE(tally(longest.c_str(), table.data(), &distinct));
-	EXPECT_EQ(std::string(table[0].species_name), longest);
+	ASSERT_TRUE(tally(longest.c_str(), table.get(), &distinct));
+	EXPECT_EQ(std::string(table->species[0].species_name), longest);
 }
 
 TEST(Tally, FullTableRefusesNewNameOnly)
@@ -165,17 +185,24 @@ TEST(Tally, FullTableRefusesNewNameOnly)
 	auto table = table_of({});
 	int distinct = 0;
 	for (int i = 0; i < MAX_SPECIES; i++)
-		ASSERT_TRUE(tally(std::to_string(i).c_str(), table.data(), &distinct));
+		ASSERT_TRUE(tally(std::to_string(i).c_str(), table.get(), &distinct));
 	ASSERT_EQ(distinct, MAX_SPECIES);
 
-	EXPECT_FALSE(tally("new", table.data(), &distinct));
+	EXPECT_FALSE(tally("new", table.get(), &distinct));
 	EXPECT_EQ(distinct, MAX_SPECIES);
-	EXPECT_TRUE(tally("999", table.data(), &distinct));
-	EXPECT_EQ(table[999].tally, 2);
+	EXPECT_TRUE(tally("999", table.get(), &distinct));
+	EXPECT_EQ(table->species[999].tally, 2);
+}
+
+// The overflow tally's count for name, or -1 when it has none.
+int64_t tally_of(const Overflow &overflow, std::string_view name)
+{
+	auto it = overflow.names.find(name);
+	return it == overflow.names.end() ? -1 : it->second;
 }
 
 // Counts the given names as one data set.
-void count_all(const std::vector<std::string> &names, Species *table, int *distinct, Overflow &overflow)
+void count_all(const std::vector<std::string> &names, Census *table, int *distinct, Overflow &overflow)
 {
 	for (const auto &name : names)
 		count_name(name, table, distinct, overflow);
@@ -187,12 +214,12 @@ TEST(CountName, LongNamesGoToOverflow)
 	int distinct = 0;
 	Overflow overflow;
 	std::string name31(LINE_SIZE, 'a'), name30(LINE_SIZE - 1, 'a');
-	count_all({name31, name30, name31, "b"}, table.data(), &distinct, overflow);
+	count_all({name31, name30, name31, "b"}, table.get(), &distinct, overflow);
 
 	EXPECT_EQ(distinct, 2);
-	EXPECT_EQ(std::string(table[0].species_name), name30);
-	ASSERT_EQ(overflow.size(), 1u);
-	EXPECT_EQ(overflow.at(name31), 2);
+	EXPECT_EQ(std::string(table->species[0].species_name), name30);
+	ASSERT_EQ(overflow.names.size(), 1u);
+	EXPECT_EQ(tally_of(overflow, name31), 2);
 }
 
 TEST(CountName, PastTheTableNamesGoToOverflow)
@@ -203,15 +230,15 @@ TEST(CountName, PastTheTableNamesGoToOverflow)
 	std::vector<std::string> names;
 	for (int i = 0; i < MAX_SPECIES + 2; i++)
 		names.push_back(std::string(1, 'n') += std::to_string(i));
-	count_all(names, table.data(), &distinct, overflow);
-	count_all({"n0", "n1001", "n1001", "n999"}, table.data(), &distinct, overflow);
+	count_all(names, table.get(), &distinct, overflow);
+	count_all({"n0", "n1001", "n1001", "n999"}, table.get(), &distinct, overflow);
 
 	EXPECT_EQ(distinct, MAX_SPECIES);
-	EXPECT_EQ(table[0].tally, 2);   // n0 stays in the table
-	EXPECT_EQ(table[999].tally, 2); // and so does the last one that fitted
-	ASSERT_EQ(overflow.size(), 2u);
-	EXPECT_EQ(overflow.at("n1000"), 1);
-	EXPECT_EQ(overflow.at("n1001"), 3);
+	EXPECT_EQ(table->species[0].tally, 2);   // n0 stays in the table
+	EXPECT_EQ(table->species[999].tally, 2); // and so does the last one that fitted
+	ASSERT_EQ(overflow.names.size(), 2u);
+	EXPECT_EQ(overflow.names.at("n1000"), 1);
+	EXPECT_EQ(overflow.names.at("n1001"), 3);
 }
 
 TEST(CountName, NoHeapWithinLimits)
@@ -225,12 +252,12 @@ TEST(CountName, NoHeapWithinLimits)
 
 	allocations = 0;
 	counting = true;
-	count_all(names, table.data(), &distinct, overflow);
-	count_all(names, table.data(), &distinct, overflow);
+	count_all(names, table.get(), &distinct, overflow);
+	count_all(names, table.get(), &distinct, overflow);
 	counting = false;
 	EXPECT_EQ(allocations, 0);
 	EXPECT_EQ(distinct, MAX_SPECIES);
-	EXPECT_TRUE(overflow.empty());
+	EXPECT_TRUE(overflow.names.empty());
 }
 
 TEST(CountName, OverflowLookupBuildsNoString)
@@ -239,14 +266,14 @@ TEST(CountName, OverflowLookupBuildsNoString)
 	int distinct = 0;
 	Overflow overflow;
 	std::string longest(200, 'y');
-	count_name(longest, table.data(), &distinct, overflow);
+	count_name(longest, table.get(), &distinct, overflow);
 
 	allocations = 0;
 	counting = true;
-	count_name(longest, table.data(), &distinct, overflow);
+	count_name(longest, table.get(), &distinct, overflow);
 	counting = false;
 	EXPECT_EQ(allocations, 0);
-	EXPECT_EQ(overflow.at(longest), 2);
+	EXPECT_EQ(tally_of(overflow, longest), 2);
 }
 
 } // namespace

@@ -1,0 +1,89 @@
+// format_share must write exactly what printf's "%.4f" writes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "share.h"
+
+namespace {
+
+// What printf writes for value.
+std::string printf_text(double value)
+{
+	char text[400];
+	std::snprintf(text, sizeof text, "%.4f", value);
+	return text;
+}
+
+// What format_share writes for value.
+std::string share_text(double value)
+{
+	char text[SHARE_TEXT_SIZE];
+	size_t size = format_share(value, text);
+	return std::string(text, size);
+}
+
+TEST(FormatShare, KnownTexts)
+{
+	const struct {
+		int64_t tally, total;
+		const char *text;
+	} cases[] = {
+		{1, 1, "100.0000"},   {2, 5, "40.0000"},   {1, 3, "33.3333"},
+		{2, 3, "66.6667"},    {1, 128, "0.7812"},  {3, 128, "2.3438"},
+		{1, 200000, "0.0005"}, {1, 2000000, "0.0001"}, {1, 2000001, "0.0000"},
+		{1, 3000000, "0.0000"}, {1, INT64_MAX, "0.0000"}, {INT64_MAX, INT64_MAX, "100.0000"},
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(share_text(share(c.tally, c.total)), c.text) << c.tally << "/" << c.total;
+}
+
+TEST(FormatShare, EveryShareOfSmallTotals)
+{
+	for (int64_t total = 1; total <= 3000; total++)
+		for (int64_t tally = 1; tally <= total; tally++) {
+			double value = share(tally, total);
+			ASSERT_EQ(share_text(value), printf_text(value)) << tally << "/" << total;
+		}
+}
+
+TEST(FormatShare, SharesOfLargeTotals)
+{
+	std::mt19937_64 random(2026);
+	for (int i = 0; i < 2000000; i++) {
+		int64_t total = static_cast<int64_t>(random() >> (random() % 63)) + 1;
+		int64_t tally = static_cast<int64_t>(random() % static_cast<uint64_t>(total)) + 1;
+		double value = share(tally, total);
+		ASSERT_EQ(share_text(value), printf_text(value)) << tally << "/" << total;
+	}
+}
+
+TEST(FormatShare, TiesAndEdges)
+{
+	// Exact halves of the last place, either side of them, and values that
+	// are no share at all.
+	const double values[] = {
+		0.0,         -0.0,          0.00005,    0.00015,     0.00025,  0.78125,
+		99.99995,    99.999949999,  100.0,      1e-300,      5e-324,   0.5,
+		999999999.0, 1e9,           1e300,      -1.0,        INFINITY, NAN,
+		std::nextafter(0.78125, 0.0), std::nextafter(0.78125, 1.0),
+	};
+	for (double value : values)
+		EXPECT_EQ(share_text(value), printf_text(value)) << value;
+}
+
+TEST(FormatShare, RandomDoublesBelowAHundred)
+{
+	std::mt19937_64 random(7);
+	std::uniform_real_distribution<double> spread(0.0, 100.0);
+	for (int i = 0; i < 1000000; i++) {
+		double value = spread(random);
+		ASSERT_EQ(share_text(value), printf_text(value)) << value;
+	}
+}
+
+} // namespace
