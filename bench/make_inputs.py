@@ -43,32 +43,39 @@ def write(folder, name, text):
 
 
 def main():
-    folder = Path(sys.argv[1] if len(sys.argv) > 1 else "bench/inputs")
+    args = [a for a in sys.argv[1:] if a != "--smoke"]
+    scale = 100 if "--smoke" in sys.argv[1:] else 1  # --smoke: a hundredth
+    folder = Path(args[0] if args else "bench/inputs")
     folder.mkdir(parents=True, exist_ok=True)
     rng = random.Random(2026)
 
+    def lines(n):
+        return n // scale
+
     few = ["Heron", "Lynx", "Badger", "Otter", "Red Fox", "Roe Deer", "Hare", "Stoat", "Mole", "Vole"]
-    write(folder, "few.txt", one_set(rng.choice(few) for _ in range(2_000_000)))
+    write(folder, "few.txt", one_set(rng.choice(few) for _ in range(lines(2_000_000))))
 
     pool = names(200, rng)
     first_words = sorted({n.split()[0] for n in pool})
     assert len(first_words) == len(FIRST), first_words
     weights = [1 / (i + 1) for i in range(len(pool))]  # a few common, many rare
-    write(folder, "realistic.txt", one_set(rng.choices(pool, weights, k=1_000_000)))
+    write(folder, "realistic.txt", one_set(rng.choices(pool, weights, k=lines(1_000_000))))
 
     thousand = names(1000, rng)
-    write(folder, "limit.txt", one_set(rng.choice(thousand) for _ in range(1_000_000)))
+    write(folder, "limit.txt", one_set(rng.choice(thousand) for _ in range(lines(1_000_000))))
 
-    many = names(300_000, rng, long_every=10)
-    write(folder, "beyond.txt", one_set(rng.choice(many) for _ in range(1_000_000)))
+    many = names(300_000 // scale, rng, long_every=10)
+    write(folder, "beyond.txt", one_set(rng.choice(many) for _ in range(lines(1_000_000))))
 
-    sets = ["\n".join(rng.choices(pool, weights, k=20)) for _ in range(100_000)]
-    write(folder, "small_sets.txt", "100000\n\n" + "\n\n".join(sets) + "\n")
+    sets = ["\n".join(rng.choices(pool, weights, k=20)) for _ in range(lines(100_000))]
+    write(folder, "small_sets.txt", f"{len(sets)}\n\n" + "\n\n".join(sets) + "\n")
 
+    if scale > 1:
+        return
     # The sweep for the throughput picture: a million lines each.
     for distinct in (10, 30, 100, 300, 1000, 3000, 10_000, 30_000, 100_000, 300_000):
         pool_d = names(distinct, rng)
-        write(folder, f"sweep_{distinct}.txt", one_set(rng.choice(pool_d) for _ in range(1_000_000)))
+        write(folder, f"sweep_{distinct}.txt", one_set(rng.choice(pool_d) for _ in range(lines(1_000_000))))
 
 
 if __name__ == "__main__":

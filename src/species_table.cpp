@@ -17,12 +17,18 @@ unsigned block_hits(const uint32_t *block, uint32_t p)
 {
 #if defined(__SSE2__)
 	__m128i want = _mm_set1_epi32(static_cast<int>(p));
-	unsigned hits = 0;
-	for (int k = 0; k < BLOCK; k += 4) {
-		__m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + k));
-		__m128i equal = _mm_cmpeq_epi32(four, want);
-		hits |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(equal))) << k;
+	__m128i equal[BLOCK / 4];
+	for (int k = 0; k < BLOCK / 4; k++) {
+		__m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 4 * k));
+		equal[k] = _mm_cmpeq_epi32(four, want);
 	}
+	// Most blocks hold no hit: one test says so for all sixteen.
+	__m128i any = _mm_or_si128(_mm_or_si128(equal[0], equal[1]), _mm_or_si128(equal[2], equal[3]));
+	if (_mm_movemask_epi8(any) == 0)
+		return 0;
+	unsigned hits = 0;
+	for (int k = 0; k < BLOCK / 4; k++)
+		hits |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(equal[k]))) << (4 * k);
 	return hits;
 #else
 	unsigned hits = 0;
