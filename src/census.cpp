@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr size_t BLOCK_SIZE = 64 * 1024;
+constexpr size_t BLOCK_SIZE = size_t{64} * 1024;
 
 // A stream read in blocks and handed out a line at a time.
 struct Input {
@@ -116,6 +116,12 @@ void skip_line(Input &in)
 }
 
 enum class Count { ok, missing, not_number, too_large };
+
+// Whether the input has nothing more to give.
+bool exhausted(const Input &in)
+{
+	return in.ended && in.pos == in.len;
+}
 
 // Reads the count of data sets as "%d" would: white space, a sign, digits.
 Count read_count(Input &in, int *cases)
@@ -221,6 +227,18 @@ void report(FILE *out, Species *census, int distinct, const Overflow &overflow, 
 	}
 }
 
+// Writes count empty lines, a block at a time.
+void separators(FILE *out, int64_t count)
+{
+	char block[4096];
+	std::memset(block, '\n', sizeof block);
+	while (count > 0 && !std::ferror(out)) {
+		size_t n = static_cast<size_t>(std::min<int64_t>(count, sizeof block));
+		std::fwrite(block, 1, n, out);
+		count -= static_cast<int64_t>(n);
+	}
+}
+
 // Reports a failed read or write; returns the exit status for it.
 int fail(FILE *err, const char *what, int error)
 {
@@ -265,8 +283,15 @@ int census_run(FILE *in_stream, FILE *out, FILE *err)
 	}
 	skip_line(in);
 	skip_line(in);
+	if (in.error != 0)
+		return fail(err, "read error", in.error);
 
 	for (int t = 0; t < cases; t++) {
+		if (exhausted(in)) {
+			// Every data set left is empty: only their separators remain.
+			separators(out, int64_t{cases} - 1 - t);
+			break;
+		}
 		int64_t total = 0;
 		int distinct = 0;
 		empty(overflow);

@@ -18,9 +18,9 @@ unsigned block_hits(const uint32_t *block, uint32_t p)
 #if defined(__SSE2__)
 	__m128i want = _mm_set1_epi32(static_cast<int>(p));
 	__m128i equal[BLOCK / 4];
-	for (int k = 0; k < BLOCK / 4; k++) {
-		__m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 4 * k));
-		equal[k] = _mm_cmpeq_epi32(four, want);
+	for (int k = 0; k < BLOCK; k += 4) {
+		__m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + k));
+		equal[k / 4] = _mm_cmpeq_epi32(four, want);
 	}
 	// Most blocks hold no hit: one test says so for all sixteen.
 	__m128i any = _mm_or_si128(_mm_or_si128(equal[0], equal[1]), _mm_or_si128(equal[2], equal[3]));

@@ -120,6 +120,9 @@ generated 'CRLF split by a block edge' \
 	"printf '1  \n\n'; for i in \$(seq 1 30000); do printf 'ab\r\n'; done" \
 	"printf 'ab 100.0000\n'" 0
 
+generated 'count far beyond the data' \
+	"printf '100000\n\na\n'" "printf 'a 100.0000\n'; yes '' | head -n 99999" 0
+
 # The examples shipped with the program.
 generated 'example survey' 'cat "$examples/survey.txt"' 'cat "$examples/survey.expected"' 0
 generated 'example survey, CRLF' 'cat "$examples/survey-crlf.txt"' 'cat "$examples/survey.expected"' 0

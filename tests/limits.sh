@@ -1,0 +1,72 @@
+#!/bin/bash
+# The machine's limits: a gigabyte of input, a line of 50 MB, ten million
+# distinct names, too little memory for them, and a reader that goes away.
+# Each check reports its figures; none of them is a timing.
+set -u
+census=${1:?usage: limits.sh path/to/census}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0 failed=0
+
+# Records one check's outcome.
+check() { # name condition-status details
+	if [ "$2" = 0 ]; then
+		passed=$((passed + 1))
+		echo "ok: $1 ($3)"
+	else
+		failed=$((failed + 1))
+		echo "FAIL: $1 ($3)"
+	fi
+}
+
+# Runs census with stdin and stdout as the caller redirects them; its peak
+# resident memory in KB goes to $work/kb and its status to $work/status.
+measured() {
+	/usr/bin/time -f %M -o "$work/kb" "$census"
+	echo $? >"$work/status"
+}
+
+# A gigabyte within the limits: 40 million triples of three names.
+{ printf '1\n\n'; yes $'Grey Heron\nRed Kite\nLynx' | head -c 1000000000; } | measured >"$work/out"
+kb=$(cat "$work/kb")
+printf 'Grey Heron 33.3333\nLynx 33.3333\nRed Kite 33.3333\n' >"$work/want"
+cmp -s "$work/out" "$work/want" && [ "$(cat "$work/status")" = 0 ] && [ "$kb" -le 8192 ]
+check "1 GB within the limits in constant memory" $? "peak ${kb} KB"
+
+# One line of 50 MB beside a short one: both counted whole.
+{ printf '1\n\n'; head -c 50000000 /dev/zero | tr '\0' x; printf '\ny\n'; } >"$work/in"
+measured <"$work/in" >"$work/out"
+kb=$(cat "$work/kb")
+{ head -c 50000000 /dev/zero | tr '\0' x; printf ' 50.0000\ny 50.0000\n'; } >"$work/want"
+cmp -s "$work/out" "$work/want" && [ "$(cat "$work/status")" = 0 ]
+check "a 50 MB line counted whole" $? "peak ${kb} KB"
+
+# Ten million distinct names: memory grows with the names alone.
+{ printf '1\n\n'; seq 1000000; } >"$work/million"
+{ printf '1\n\n'; seq 10000000; } >"$work/ten_million"
+measured <"$work/million" >/dev/null
+kb1=$(cat "$work/kb")
+measured <"$work/ten_million" >"$work/out"
+kb10=$(cat "$work/kb")
+lines=$(wc -l <"$work/out")
+sorted=$(LC_ALL=C sort -c "$work/out" 2>&1 && echo yes)
+[ "$(cat "$work/status")" = 0 ] && [ "$lines" = 10000000 ] && [ "$sorted" = yes ] &&
+	[ $((kb10 * 1024 / 10000000)) -le 200 ] && [ "$kb10" -le $((kb1 * 14)) ]
+check "ten million distinct names" $? "${kb1} KB for 1 M names, ${kb10} KB for 10 M, $((kb10 * 1024 / 10000000)) bytes a name"
+
+# Too little memory for them: a message and status 1, not an abort.
+(ulimit -v 400000; "$census" <"$work/ten_million" >"$work/out" 2>"$work/err")
+status=$?
+[ "$status" = 1 ] && [ "$(cat "$work/err")" = "census: out of memory" ] && [ ! -s "$work/out" ]
+check "out of memory under ulimit -v" $? "status $status, stderr '$(head -c 100 "$work/err")'"
+
+# A reader that goes away: quiet, whether SIGPIPE kills census or not.
+first=$("$census" <"$work/million" 2>"$work/err" | head -1)
+[ "$first" = "1 0.0001" ] && [ ! -s "$work/err" ]
+check "closed pipe, SIGPIPE as it comes" $? "first line '$first', stderr '$(head -c 100 "$work/err")'"
+first=$(trap '' PIPE; "$census" <"$work/million" 2>"$work/err" | head -1)
+[ "$first" = "1 0.0001" ] && [ ! -s "$work/err" ]
+check "closed pipe, SIGPIPE ignored" $? "first line '$first', stderr '$(head -c 100 "$work/err")'"
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
