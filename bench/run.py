@@ -193,6 +193,8 @@ def main():
             print(f"sweep {distinct:>7} " + " ".join(f"{n}={s * 1000:.0f}ms" for n, s in sweep[-1][1].items()))
         write_docs(rows, sweep, runs, growth)
 
+    if not args.inputs:
+        shutil.rmtree(inputs)
     if failed:
         print("reports differ from census's: " + ", ".join(failed))
         return 1

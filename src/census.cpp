@@ -19,14 +19,14 @@ constexpr size_t BLOCK_SIZE = size_t{64} * 1024;
 
 // A stream read in blocks and handed out a line at a time.
 struct Input {
-	FILE *stream;
-	char block[BLOCK_SIZE];
-	size_t pos;        // first unread byte of block
-	size_t len;        // bytes held in block
-	bool ended;        // the stream has no more bytes
-	bool nul;          // block holds a NUL byte somewhere
-	int error;         // errno of a failed read, or 0
-	std::string spill; // a line longer than the block, past the limits
+	FILE *stream = nullptr;
+	char block[BLOCK_SIZE]; // bytes past len are never read
+	size_t pos = 0;         // first unread byte of block
+	size_t len = 0;         // bytes held in block
+	bool ended = false;     // the stream has no more bytes
+	bool nul = false;       // block holds a NUL byte somewhere
+	int error = 0;          // errno of a failed read, or 0
+	std::string spill;      // a line longer than the block, past the limits
 };
 
 // Appends what the stream has to the unread bytes; false when it had nothing.
@@ -268,9 +268,9 @@ const char *count_error(Count count)
 
 int census_run(FILE *in_stream, FILE *out, FILE *err)
 {
-	Input in{};
+	Input in;
 	in.stream = in_stream;
-	Census census{};
+	Census census;
 	Overflow overflow;
 	int cases = 0;
 

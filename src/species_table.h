@@ -23,7 +23,7 @@ struct Species {
 // sorting the records for the report leaves them stale until the next one.
 struct Census {
 	Species species[MAX_SPECIES];
-	uint32_t probe[MAX_SPECIES + 16]; // the scan reads whole blocks of 16
+	uint32_t probe[MAX_SPECIES + 16] = {}; // the scan reads whole blocks of 16
 };
 
 // Names that do not fit the fixed table, too long or past MAX_SPECIES, with

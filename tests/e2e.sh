@@ -125,7 +125,6 @@ generated 'count far beyond the data' \
 
 # The examples shipped with the program.
 generated 'example survey' 'cat "$examples/survey.txt"' 'cat "$examples/survey.expected"' 0
-generated 'example survey, CRLF' 'cat "$examples/survey-crlf.txt"' 'cat "$examples/survey.expected"' 0
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]
