@@ -64,7 +64,7 @@ uint32_t probe_of(const char *name, size_t size)
 
 int find_sized(const char *key, size_t size, const Census *census, int distinct)
 {
-	if (distinct <= 0)
+	if (distinct <= 0 || size >= LINE_SIZE) // no record holds so long a name
 		return -1;
 	uint32_t p = probe_of(key, size);
 	// Equal probes mean equal lengths, so comparing size bytes is strcmp's

@@ -63,6 +63,8 @@ struct FindCase {
 
 TEST(Find, Cases)
 {
+	// Its length agrees with a 30-byte name in the low byte.
+	static const std::string overlong(LINE_SIZE - 1 + 256, 'x');
 	const FindCase cases[] = {
 		{"empty table", {}, 0, "Heron", -1},
 		{"empty prefix of stale records", {"Heron"}, 0, "Heron", -1},
@@ -80,6 +82,7 @@ TEST(Find, Cases)
 		{"two bytes", {"ab", "ba", "b"}, 3, "ba", 1},
 		{"high bytes", {"\xc3\xa9t\xc3\xa9"}, 1, "\xc3\xa9t\xc3\xa9", 0},
 		{"longest name", {std::string(LINE_SIZE - 1, 'x')}, 1, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 0},
+		{"key longer than any record", {std::string(LINE_SIZE - 1, 'x')}, 1, overlong.c_str(), -1},
 	};
 	for (const auto &c : cases) {
 		auto table = table_of(c.names);
