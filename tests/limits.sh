@@ -6,18 +6,7 @@ set -u
 census=${1:?usage: limits.sh path/to/census}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0 failed=0
-
-# Records one check's outcome.
-check() { # name condition-status details
-	if [ "$2" = 0 ]; then
-		passed=$((passed + 1))
-		echo "ok: $1 ($3)"
-	else
-		failed=$((failed + 1))
-		echo "FAIL: $1 ($3)"
-	fi
-}
+. "$(dirname "$0")/checks.sh"
 
 # Runs census with stdin and stdout as the caller redirects them; its peak
 # resident memory in KB goes to $work/kb and its status to $work/status.
@@ -68,5 +57,4 @@ first=$(trap '' PIPE; "$census" <"$work/million" 2>"$work/err" | head -1)
 [ "$first" = "1 0.0001" ] && [ ! -s "$work/err" ]
 check "closed pipe, SIGPIPE ignored" $? "first line '$first', stderr '$(head -c 100 "$work/err")'"
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+finish

@@ -6,18 +6,7 @@ build=${1:?usage: package.sh build-folder}
 source=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0 failed=0
-
-# Records one check's outcome.
-check() { # name condition-status
-	if [ "$2" = 0 ]; then
-		passed=$((passed + 1))
-		echo "ok: $1"
-	else
-		failed=$((failed + 1))
-		echo "FAIL: $1"
-	fi
-}
+. "$(dirname "$0")/checks.sh"
 
 # Lines about the machine's own manual database say nothing of this page.
 lint=$(mandoc -T lint "$source/census.1" 2>&1 | grep -v 'outdated mandoc.db')
@@ -50,5 +39,4 @@ done
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ]
 check "package version is the project's, $version" $?
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+finish
