@@ -237,17 +237,22 @@ plot {plots}
              f"({platform_line()}), on {time.strftime('%Y-%m-%d')}. Each figure is the median of "
              f"{runs} runs that alternate between the tools; the ratio is to census's median.", ""]
     for label, what, medians, kb in rows:
-        lines += [f"## {label}: {what}", "", "| tool | median | × census |", "|---|---:|---:|"]
+        lines += [f"### {label}: {what}", "", "| tool | median | × census |", "|---|---:|---:|"]
         for name, seconds in medians.items():
-            lines.append(f"| {name} | {seconds * 1000:.1f} ms | {seconds / medians['census']:.2f} |")
+            lines.append(f"| {cell(name)} | {seconds * 1000:.1f} ms | {seconds / medians['census']:.2f} |")
         lines += ["", f"census peak memory: {kb} KB", ""]
     lines += ["## Throughput against distinct names", "", "![throughput](throughput.png)", "",
               "Milliseconds per million lines (`docs/throughput.dat`):", "",
-              "| distinct | " + " | ".join(names) + " |", "|---" * (len(names) + 1) + "|"]
+              "| distinct | " + " | ".join(cell(n) for n in names) + " |", "|---" * (len(names) + 1) + "|"]
     for distinct, medians in sweep:
         lines.append(f"| {distinct} | " + " | ".join(f"{medians[n] * 1000:.0f}" for n in names) + " |")
     lines += ["", "Made with `python3 bench/make_inputs.py` (inside `bench/run.py`) and gnuplot."]
     (docs / "performance.md").write_text("\n".join(lines) + "\n")
+
+
+def cell(text):
+    """text made safe for a Markdown table cell."""
+    return text.replace("|", "\\|")
 
 
 def targets(rows):
