@@ -12,6 +12,7 @@ static void out_of_memory()
 	std::exit(1);
 }
 
+// Runs the filter over the standard streams; arguments are ignored.
 int main()
 {
 	std::set_new_handler(out_of_memory);

@@ -98,6 +98,8 @@ row 'count too small'             '-2147483649\n\na\n'  '' 1 'census: count of d
 row 'count far too large'         "$(printf '9%.0s' {1..50})\n\na\n" '' 1 'census: count of data sets does not fit a 32-bit integer\n'
 row 'smallest count'              '-2147483648\n\na\n'  '' 0
 redirected 'input is a directory' '< / >"$work/out"'    1 'census: read error: Is a directory\n'
+printf '1\n\na\n' >"$work/in"
+redirected 'output is closed'     '< "$work/in" >&-'    1 'census: write error: Bad file descriptor\n'
 if [ -e /dev/full ]; then
 	printf '1\n\na\n' >"$work/in"
 	redirected 'output is full'   '< "$work/in" > /dev/full' 1 'census: write error: No space left on device\n'

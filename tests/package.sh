@@ -31,12 +31,15 @@ check "cpack -G DEB made a package ($deb)" $?
 contents=$(dpkg-deb -c "$deb" 2>/dev/null)
 grep -q ' \./usr/bin/census$' <<<"$contents" && grep -q ' \./usr/share/man/man1/census\.1$' <<<"$contents"
 check "package holds /usr/bin/census and its manual page" $?
-for field in Package Version Maintainer Description Depends Section Architecture; do
-	value=$(dpkg-deb -f "$deb" "$field" 2>/dev/null)
+info=$(dpkg-deb -I "$deb" 2>/dev/null)
+# The value of a control field in dpkg-deb -I's listing, or nothing.
+field() { sed -n "s/^ $1: //p" <<<"$info" | head -1; }
+for name in Package Version Maintainer Description Depends Section Architecture; do
+	value=$(field "$name")
 	[ -n "$value" ]
-	check "package field $field: ${value%%$'\n'*}" $?
+	check "package field $name: $value" $?
 done
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ]
+[ "$(field Version)" = "$version" ]
 check "package version is the project's, $version" $?
 
 finish
