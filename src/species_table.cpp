@@ -1,6 +1,7 @@
 // The census table: lookup, the tally step and the sort order.
 #include "species_table.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -49,6 +50,18 @@ int next_probe(const uint32_t *probe, int from, int n, uint32_t p)
 			return i + __builtin_ctz(hits);
 	}
 	return n;
+}
+
+// Every rehash walks all the overflow's nodes, a cache miss each. While the
+// overflow is small its buckets grow eight-fold ahead of need, so that few
+// walks happen; past 2^17 names it grows as the map would by itself, and the
+// buckets this adds stay below 8 MB.
+void make_room(Overflow &overflow)
+{
+	auto &names = overflow.names;
+	bool full = static_cast<float>(names.size() + 1) > static_cast<float>(names.bucket_count()) * names.max_load_factor();
+	if (full && names.size() < (size_t{1} << 17))
+		names.reserve(std::max<size_t>(1024, 8 * names.size()));
 }
 
 } // namespace
@@ -135,6 +148,7 @@ void count_name(std::string_view name, Census *census, int *distinct, Overflow &
 	}
 	if (fits && tally_sized(name.data(), name.size(), census, distinct))
 		return;
+	make_room(overflow);
 	auto *copy = static_cast<char *>(overflow.arena.allocate(name.size(), 1));
 	std::memcpy(copy, name.data(), name.size());
 	overflow.names.emplace(std::string_view(copy, name.size()), 1);
