@@ -18,7 +18,7 @@ struct Species {
 };
 
 // The fixed table. Beside the records it keeps a probe of each record's
-// name, so that the scan reads one dense array and calls strcmp only where
+// name, so that the scan reads one dense array and compares names only where
 // the probe matches. The probes follow the records while a data set is read;
 // sorting the records for the report leaves them stale until the next one.
 struct Census {
