@@ -96,11 +96,11 @@ def peers(census, many_sets):
     return tools
 
 
-def run_once(command, path, stdout=subprocess.DEVNULL):
+def run_once(command, path):
     """Seconds that command took on path as its standard input."""
     with open(path, "rb") as data:
         start = time.perf_counter()
-        subprocess.run(command, shell=True, stdin=data, stdout=stdout, check=True)
+        subprocess.run(command, shell=True, stdin=data, stdout=subprocess.DEVNULL, check=True)
         return time.perf_counter() - start
 
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "share.h"
-#include "species_table.h"
+#include "table.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ bool refill(Input &in)
 	if (got < BLOCK_SIZE - in.len) {
 		in.ended = true;
 		if (std::ferror(in.stream))
-			in.error = errno ? errno : EIO;
+			in.error = errno ? errno : EIO; // non-zero marks the failure
 	}
 	in.len += got;
 	// One look per block spares most lines their own search for a NUL.
@@ -239,9 +239,12 @@ void separators(FILE *out, int64_t count)
 	}
 }
 
-// Reports a failed read or write; returns the exit status for it.
+// Reports a failed read or write, error being its errno (0 when the library
+// left none); returns the exit status for it.
 int fail(FILE *err, const char *what, int error)
 {
+	if (error == 0)
+		error = EIO;
 	// A reader that went away is no news to anyone, as with other filters.
 	if (error != EPIPE)
 		std::fprintf(err, "census: %s: %s\n", what, std::strerror(error));
@@ -308,9 +311,9 @@ int census_run(FILE *in_stream, FILE *out, FILE *err)
 		if (t < cases - 1)
 			std::putc('\n', out);
 		if (std::ferror(out))
-			return fail(err, "write error", errno ? errno : EIO);
+			return fail(err, "write error", errno);
 	}
 	if (std::fflush(out) != 0 || std::ferror(out))
-		return fail(err, "write error", errno ? errno : EIO);
+		return fail(err, "write error", errno);
 	return 0;
 }

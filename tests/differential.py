@@ -66,7 +66,7 @@ def count_text(rng, sets):
     if pick < 0.81:
         return b"000%d" % sets
     if pick < 0.84:
-        return rng.choice([b"2147483648", b"-2147483649", b"9" * 40, b"-9" * 1])
+        return rng.choice([b"2147483648", b"-2147483649", b"9" * 40, b"-" + b"9" * 40])
     if pick < 0.87:
         return rng.choice([b"-2147483648", b"-1", b"-0"])
     if pick < 0.92:

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "species_table.h"
+#include "table.h"
 
 namespace {
 

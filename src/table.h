@@ -1,6 +1,6 @@
 // The census table: one record per distinct name of the current data set.
-#ifndef CENSUS_SPECIES_TABLE_H
-#define CENSUS_SPECIES_TABLE_H
+#ifndef CENSUS_TABLE_H
+#define CENSUS_TABLE_H
 
 #include <cstddef>
 #include <cstdint>

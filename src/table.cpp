@@ -1,5 +1,5 @@
 // The census table: lookup, the tally step and the sort order.
-#include "species_table.h"
+#include "table.h"
 
 #include <algorithm>
 #include <cstring>
