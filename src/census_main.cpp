@@ -1,7 +1,10 @@
 // census: the share of each distinct name in each data set read from stdin.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <unistd.h>
 
 #include "census.h"
 
@@ -16,5 +19,12 @@ static void out_of_memory()
 int main()
 {
 	std::set_new_handler(out_of_memory);
-	return census_run(stdin, stdout, stderr);
+	int status = census_run(STDIN_FILENO, STDOUT_FILENO, stderr);
+	// Some failures to write show only when the descriptor is closed. A
+	// descriptor that was never open has had nothing written to it.
+	if (close(STDOUT_FILENO) != 0 && status == 0 && errno != EBADF && errno != EINTR) {
+		std::fprintf(stderr, "census: write error: %s\n", std::strerror(errno));
+		status = 1;
+	}
+	return status;
 }

@@ -1,15 +1,14 @@
 // The census table: one record per distinct name of the current data set.
-#ifndef CENSUS_TABLE_H
-#define CENSUS_TABLE_H
+#ifndef CENSUS_SPECIES_TABLE_H
+#define CENSUS_SPECIES_TABLE_H
 
 #include <cstddef>
 #include <cstdint>
-#include <memory_resource>
 #include <string_view>
-#include <unordered_map>
 
 constexpr int MAX_SPECIES = 1000; // records in the fixed table
 constexpr int LINE_SIZE = 31;     // a name of up to 30 bytes and its NUL
+constexpr int SCAN_BLOCK = 16;    // probes the scan compares at a time
 
 // One distinct name and the number of lines that carried it.
 struct Species {
@@ -23,19 +22,14 @@ struct Species {
 // sorting the records for the report leaves them stale until the next one.
 struct Census {
 	Species species[MAX_SPECIES];
-	uint32_t probe[MAX_SPECIES + 16] = {}; // the scan reads whole blocks of 16
+	uint32_t probe[MAX_SPECIES + SCAN_BLOCK] = {}; // the scan reads whole blocks
 };
 
-// Names that do not fit the fixed table, too long or past MAX_SPECIES, with
-// their tallies. The names' bytes and the map's nodes come from one arena:
-// a name lies next to its node, and emptying the tally frees it all at once.
-struct Overflow {
-	std::pmr::monotonic_buffer_resource arena;
-	std::pmr::unordered_map<std::string_view, int64_t> names{&arena};
-};
-
-// Empties the overflow tally and gives its memory back.
-void empty(Overflow &overflow);
+// The one order of names: byte by byte as unsigned bytes, a prefix first.
+inline int byte_order(std::string_view a, std::string_view b)
+{
+	return a.compare(b);
+}
 
 // A name's probe: its length, its first byte and its last two bytes.
 uint32_t probe_of(const char *name, size_t size);
@@ -46,7 +40,7 @@ int find(const char *key, const Census *census, int distinct);
 // find for a key of size bytes that need not be NUL-terminated.
 int find_sized(const char *key, size_t size, const Census *census, int distinct);
 
-// qsort comparator: byte-wise order of the records' names.
+// qsort comparator: byte order of the records' names.
 int compare(const void *a, const void *b);
 
 // Counts one name of at most LINE_SIZE - 1 bytes in the table; false, with
@@ -55,8 +49,5 @@ bool tally(const char *name, Census *census, int *distinct);
 
 // tally for a name of size bytes that need not be NUL-terminated.
 bool tally_sized(const char *name, size_t size, Census *census, int *distinct);
-
-// Counts one name of any length, in the table when it fits, else in overflow.
-void count_name(std::string_view name, Census *census, int *distinct, Overflow &overflow);
 
 #endif

@@ -1,7 +1,6 @@
 // The census table: lookup, the tally step and the sort order.
-#include "table.h"
+#include "species_table.h"
 
-#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -10,16 +9,14 @@
 
 namespace {
 
-constexpr int BLOCK = 16; // probes compared at a time
-
-// A mask of the probes among the BLOCK from block on that equal p: bit k
+// A mask of the probes among the SCAN_BLOCK from block on that equal p: bit k
 // is set when block[k] == p.
 unsigned block_hits(const uint32_t *block, uint32_t p)
 {
 #if defined(__SSE2__)
 	__m128i want = _mm_set1_epi32(static_cast<int>(p));
-	__m128i equal[BLOCK / 4];
-	for (int k = 0; k < BLOCK; k += 4) {
+	__m128i equal[SCAN_BLOCK / 4];
+	for (int k = 0; k < SCAN_BLOCK; k += 4) {
 		__m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + k));
 		equal[k / 4] = _mm_cmpeq_epi32(four, want);
 	}
@@ -28,12 +25,12 @@ unsigned block_hits(const uint32_t *block, uint32_t p)
 	if (_mm_movemask_epi8(any) == 0)
 		return 0;
 	unsigned hits = 0;
-	for (int k = 0; k < BLOCK / 4; k++)
+	for (int k = 0; k < SCAN_BLOCK / 4; k++)
 		hits |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(equal[k]))) << (4 * k);
 	return hits;
 #else
 	unsigned hits = 0;
-	for (int k = 0; k < BLOCK; k++)
+	for (int k = 0; k < SCAN_BLOCK; k++)
 		hits |= static_cast<unsigned>(block[k] == p) << k;
 	return hits;
 #endif
@@ -42,26 +39,14 @@ unsigned block_hits(const uint32_t *block, uint32_t p)
 // Index of the first of probes from..n-1 equal to p, or n when there is none.
 int next_probe(const uint32_t *probe, int from, int n, uint32_t p)
 {
-	for (int i = from; i < n; i += BLOCK) {
+	for (int i = from; i < n; i += SCAN_BLOCK) {
 		unsigned hits = block_hits(probe + i, p);
-		if (n - i < BLOCK)
+		if (n - i < SCAN_BLOCK)
 			hits &= (1u << (n - i)) - 1; // probes past n are stale
 		if (hits != 0)
 			return i + __builtin_ctz(hits);
 	}
 	return n;
-}
-
-// Every rehash walks all the overflow's nodes, a cache miss each. While the
-// overflow is small its buckets grow eight-fold ahead of need, so that few
-// walks happen; past 2^17 names it grows as the map would by itself, and the
-// buckets this adds stay below 8 MB.
-void make_room(Overflow &overflow)
-{
-	auto &names = overflow.names;
-	bool full = static_cast<float>(names.size() + 1) > static_cast<float>(names.bucket_count()) * names.max_load_factor();
-	if (full && names.size() < (size_t{1} << 17))
-		names.reserve(std::max<size_t>(1024, 8 * names.size()));
 }
 
 } // namespace
@@ -98,7 +83,7 @@ int compare(const void *a, const void *b)
 {
 	const auto *x = static_cast<const Species *>(a);
 	const auto *y = static_cast<const Species *>(b);
-	return std::strcmp(x->species_name, y->species_name);
+	return byte_order(x->species_name, y->species_name);
 }
 
 bool tally_sized(const char *name, size_t size, Census *census, int *distinct)
@@ -122,34 +107,4 @@ bool tally_sized(const char *name, size_t size, Census *census, int *distinct)
 bool tally(const char *name, Census *census, int *distinct)
 {
 	return tally_sized(name, std::strlen(name), census, distinct);
-}
-
-void empty(Overflow &overflow)
-{
-	if (overflow.names.empty())
-		return;
-	{
-		decltype(overflow.names) spent(&overflow.arena);
-		spent.swap(overflow.names);
-	}
-	overflow.arena.release();
-}
-
-void count_name(std::string_view name, Census *census, int *distinct, Overflow &overflow)
-{
-	// A short name can be in the overflow only once the table is full.
-	bool fits = name.size() < LINE_SIZE;
-	if (!fits || *distinct == MAX_SPECIES) {
-		auto it = overflow.names.find(name);
-		if (it != overflow.names.end()) {
-			it->second++;
-			return;
-		}
-	}
-	if (fits && tally_sized(name.data(), name.size(), census, distinct))
-		return;
-	make_room(overflow);
-	auto *copy = static_cast<char *>(overflow.arena.allocate(name.size(), 1));
-	std::memcpy(copy, name.data(), name.size());
-	overflow.names.emplace(std::string_view(copy, name.size()), 1);
 }

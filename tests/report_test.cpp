@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "share.h"
+#include "report.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Unit tests for the census table: find, compare, the tally step, overflow.
+// Unit tests for the census table and the overflow: find, compare, the tally step, count_name.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "table.h"
+#include "species_table.h"
+#include "overflow.h"
 
 namespace {
 

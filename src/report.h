@@ -1,9 +1,13 @@
-// A name's share of its data set, and its text in the report.
-#ifndef CENSUS_SHARE_H
-#define CENSUS_SHARE_H
+// The report of a data set: each name with its share, in byte order.
+#ifndef CENSUS_REPORT_H
+#define CENSUS_REPORT_H
 
 #include <cstddef>
 #include <cstdint>
+
+#include "output.h"
+#include "overflow.h"
+#include "species_table.h"
 
 // Room for any text format_share writes: "%.4f" of the largest double has a
 // sign, 309 digits, a point and four more.
@@ -16,5 +20,12 @@ double share(int64_t tally, int64_t total);
 // Writes value as printf's "%.4f" does, without the terminating NUL, into
 // text of SHARE_TEXT_SIZE bytes; returns the number of bytes written.
 size_t format_share(double value, char *text);
+
+// Sorts the table's first distinct records and writes the report of the
+// data set: the table and the overflow merged in byte order.
+void report(Output &out, Census *census, int distinct, const Overflow &overflow, int64_t total);
+
+// Writes count empty lines.
+void separators(Output &out, int64_t count);
 
 #endif

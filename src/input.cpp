@@ -1,0 +1,212 @@
+// The input: blocks read with read(2), lines split on their breaks.
+#include "input.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Bit k is set when p[k] ends a name: a line feed or a NUL, k < 64.
+uint64_t breaks_of(const char *p)
+{
+#if defined(__SSE2__)
+	uint64_t mask = 0;
+	const __m128i lf = _mm_set1_epi8('\n');
+	const __m128i zero = _mm_setzero_si128();
+	for (int k = 0; k < 64; k += 16) {
+		__m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + k));
+		__m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, zero));
+		mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << k;
+	}
+	return mask;
+#else
+	uint64_t mask = 0;
+	for (int k = 0; k < 64; k++)
+		mask |= static_cast<uint64_t>(p[k] == '\n' || p[k] == '\0') << k;
+	return mask;
+#endif
+}
+
+// Index of the first line feed or NUL in block[from, len), or len.
+size_t next_break(Input &in, size_t from)
+{
+	while (from < in.len) {
+		if (from < in.mask_from || from >= in.mask_to) {
+			size_t held = in.len - from;
+			in.mask = breaks_of(in.block + from);
+			if (held < 64)
+				in.mask &= (uint64_t{1} << held) - 1; // bytes past len are stale
+			in.mask_from = from;
+			in.mask_to = from + std::min<size_t>(held, 64);
+		}
+		uint64_t ahead = in.mask >> (from - in.mask_from);
+		if (ahead != 0)
+			return from + static_cast<size_t>(__builtin_ctzll(ahead));
+		from = in.mask_to;
+	}
+	return in.len;
+}
+
+// Keeps block[keep, len) at the front of the block and reads what the
+// descriptor has into the rest; returns the number of bytes read, 0 at the
+// end of input or on a failure.
+size_t refill(Input &in, size_t keep)
+{
+	if (in.ended)
+		return 0;
+	if (keep > 0) {
+		std::memmove(in.block, in.block + keep, in.len - keep);
+		in.len -= keep;
+		in.pos = in.pos > keep ? in.pos - keep : 0;
+	}
+	in.mask_from = in.mask_to = 0;
+	if (in.tied != nullptr)
+		flush(*in.tied);
+	ssize_t got;
+	do
+		got = read(in.fd, in.block + in.len, in.size - in.len);
+	while (got < 0 && errno == EINTR);
+	if (got <= 0) {
+		in.ended = true;
+		in.error = got < 0 ? errno : 0;
+		return 0;
+	}
+	in.len += static_cast<size_t>(got);
+	return static_cast<size_t>(got);
+}
+
+// The next byte without taking it, or EOF at the end of input.
+int peek(Input &in)
+{
+	if (in.pos == in.len && refill(in, in.pos) == 0)
+		return EOF;
+	return static_cast<unsigned char>(in.block[in.pos]);
+}
+
+} // namespace
+
+Count read_count(Input &in, int *cases)
+{
+	int c = peek(in);
+	if (c == 0xef) { // a UTF-8 byte order mark, as spreadsheets write it
+		const int rest[] = {0xbb, 0xbf};
+		for (int want : rest) {
+			in.pos++;
+			if (peek(in) != want)
+				return Count::not_number;
+		}
+		return Count::byte_order_mark;
+	}
+	while (c != EOF && (c == ' ' || (c >= '\t' && c <= '\r'))) {
+		in.pos++;
+		c = peek(in);
+	}
+	if (c == EOF)
+		return Count::missing;
+	bool negative = c == '-';
+	if (c == '-' || c == '+') {
+		in.pos++;
+		c = peek(in);
+	}
+	if (c < '0' || c > '9')
+		return Count::not_number;
+	// Magnitude of the most negative count; larger ones no longer matter.
+	const int64_t limit = int64_t{INT32_MAX} + 1;
+	int64_t value = 0;
+	for (; c >= '0' && c <= '9'; c = peek(in)) {
+		value = std::min(value * 10 + (c - '0'), limit + 1);
+		in.pos++;
+	}
+	if (negative)
+		value = -value;
+	if (value > INT32_MAX || value < INT32_MIN)
+		return Count::too_large;
+	*cases = static_cast<int>(value);
+	return Count::ok;
+}
+
+void skip_line(Input &in)
+{
+	for (;;) {
+		auto *lf = static_cast<const char *>(std::memchr(in.block + in.pos, '\n', in.len - in.pos));
+		if (lf != nullptr) {
+			in.pos = static_cast<size_t>(lf - in.block) + 1;
+			return;
+		}
+		in.pos = in.len;
+		if (refill(in, in.pos) == 0)
+			return;
+	}
+}
+
+bool next_name(Input &in, std::string_view *name)
+{
+	in.spill.clear();
+	bool spilled = false;
+	size_t start = in.pos; // the line's first byte still in the block
+	size_t from = in.pos;  // block[start, from) holds no break
+	size_t at;
+	while ((at = next_break(in, from)) == in.len && !in.ended) {
+		if (in.len - start == in.size) { // the block holds only this line
+			in.spill.append(in.block + start, in.len - start);
+			spilled = true;
+			start = in.len;
+		}
+		in.pos = start;
+		from = at - start;
+		refill(in, start);
+		start = 0;
+	}
+	if (at == in.len && start == at && !spilled) {
+		in.pos = at;
+		return false;
+	}
+
+	bool nul = at < in.len && in.block[at] == '\0';
+	bool lf = at < in.len && !nul;
+	size_t size = at - start;
+	if (spilled)
+		in.spill.append(in.block + start, size);
+	if (lf) {
+		in.pos = at + 1;
+	} else if (nul) {
+		auto *end = static_cast<const char *>(std::memchr(in.block + at, '\n', in.len - at));
+		if (end != nullptr) {
+			in.pos = static_cast<size_t>(end - in.block) + 1;
+		} else {
+			// The rest of the line is read past and not kept.
+			if (!spilled)
+				in.spill.assign(in.block + start, size);
+			spilled = true;
+			in.pos = in.len;
+			skip_line(in);
+		}
+	} else {
+		in.pos = at;
+	}
+	*name = spilled ? std::string_view(in.spill) : std::string_view(in.block + start, size);
+	if (lf && !name->empty() && name->back() == '\r') {
+		name->remove_suffix(1);
+		if (spilled)
+			in.spill.pop_back();
+	}
+	return true;
+}
+
+bool exhausted(const Input &in)
+{
+	return in.ended && in.pos == in.len;
+}
+
+void give_back(Input &in)
+{
+	if (in.len > in.pos)
+		lseek(in.fd, -static_cast<off_t>(in.len - in.pos), SEEK_CUR); // fails harmlessly on a pipe
+}

@@ -1,0 +1,55 @@
+// The input: a file descriptor read a block at a time and handed out a line
+// at a time, reading no more than the lines asked for need.
+#ifndef CENSUS_INPUT_H
+#define CENSUS_INPUT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "output.h"
+
+constexpr size_t INPUT_SIZE = size_t{64} * 1024; // bytes read at a time
+constexpr size_t INPUT_PAD = 64;                 // readable bytes past a block, for vector loads
+
+// A file descriptor and the bytes read from it that are not used yet.
+struct Input {
+	int fd;
+	char *block;  // size + INPUT_PAD bytes; those past len are never used
+	size_t size;  // at least 1
+	Output *tied; // flushed before each read, so a report shows before we wait
+	size_t pos = 0;       // first unused byte of block
+	size_t len = 0;       // bytes held in block
+	bool ended = false;   // the descriptor has no more bytes, or failed
+	int error = 0;        // errno of a failed read, or 0
+	std::string spill{};  // the name of a line longer than the block
+	size_t mask_from = 0; // breaks of block[mask_from, mask_to) are in mask
+	size_t mask_to = 0;
+	uint64_t mask = 0;
+};
+
+// What read_count found.
+enum class Count { ok, missing, not_number, too_large, byte_order_mark };
+
+// Reads the count of data sets as "%d" would: white space, a sign, digits.
+Count read_count(Input &in, int *cases);
+
+// Discards the rest of the current line, however long.
+void skip_line(Input &in);
+
+// Reads the next line and gives the name it carries: its bytes before any
+// NUL, with the line feed and a carriage return before it dropped. The name
+// lies in in.spill when the line did not fit the block, else in the block;
+// either way it holds until the next call. False when the input ends
+// before any byte.
+bool next_name(Input &in, std::string_view *name);
+
+// Whether the input has nothing more to give.
+bool exhausted(const Input &in);
+
+// Sets a seekable descriptor's offset back to the first unused byte, so
+// that the next reader of the file finds the rest.
+void give_back(Input &in);
+
+#endif

@@ -1,0 +1,23 @@
+// Buffered output to a file descriptor.
+#ifndef CENSUS_OUTPUT_H
+#define CENSUS_OUTPUT_H
+
+#include <cstddef>
+
+// A file descriptor and the bytes waiting to be written to it. After a
+// failed write, error holds its errno and nothing more is written.
+struct Output {
+	int fd;
+	char *block;
+	size_t size;
+	size_t used = 0;
+	int error = 0;
+};
+
+// Appends size bytes to the output, writing the block out when it fills.
+void put(Output &out, const char *bytes, size_t size);
+
+// Writes out what the block holds; false once any write has failed.
+bool flush(Output &out);
+
+#endif
