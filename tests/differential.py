@@ -106,13 +106,14 @@ def main():
     args = parser.parse_args()
 
     failed = 0
-    saved = Path(tempfile.mkdtemp(prefix="census-diff-"))
+    saved = None  # made at the first mismatch, for its input
     for seed in range(args.seed, args.seed + args.cases):
         data = generate(random.Random(seed))
         got = subprocess.run([args.census], input=data, capture_output=True)
         want = model.census(data)
         if (got.stdout, got.stderr, got.returncode) != want:
             failed += 1
+            saved = saved or Path(tempfile.mkdtemp(prefix="census-diff-"))
             path = saved / f"seed-{seed}.in"
             path.write_bytes(data)
             print(f"mismatch: seed {seed} (input in {path}): status {got.returncode}, want {want[2]}; "

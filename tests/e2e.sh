@@ -22,12 +22,32 @@ verdict() { # name expected-status
 	fi
 }
 
+# Runs the case in $work/in, then its twin with every line feed made a CR
+# LF, as a spreadsheet export writes them: both must give the same output.
+run_with_twin() { # name expected-status
+	"$census" "${args[@]}" <"$work/in" >"$work/out" 2>"$work/err"
+	verdict "$1" "$2" $?
+	if [ "$(tr -dc '\n' <"$work/in" | wc -c)" -gt 0 ]; then
+		perl -pe 's/\n/\r\n/g' "$work/in" >"$work/in_crlf"
+		"$census" "${args[@]}" <"$work/in_crlf" >"$work/out" 2>"$work/err"
+		verdict "$1 (CR LF)" "$2" $?
+	fi
+}
+
 # A case written inline: input, stdout and stderr as printf %b strings.
 row() { # name input expected-stdout expected-status [expected-stderr]
 	printf '%b' "$2" >"$work/in"
 	printf '%b' "$3" >"$work/want"
 	printf '%b' "${5:-}" >"$work/want_err"
-	"$census" "${args[@]}" <"$work/in" >"$work/out" 2>"$work/err"
+	run_with_twin "$1" "$4"
+}
+
+# A case where a carriage return is data: it has no CR LF twin.
+row_lf() { # name input expected-stdout expected-status
+	printf '%b' "$2" >"$work/in"
+	printf '%b' "$3" >"$work/want"
+	: >"$work/want_err"
+	"$census" <"$work/in" >"$work/out" 2>"$work/err"
 	verdict "$1" "$4" $?
 }
 
@@ -36,8 +56,7 @@ generated() { # name input-command expected-command expected-status
 	eval "$2" >"$work/in"
 	eval "$3" >"$work/want"
 	: >"$work/want_err"
-	"$census" <"$work/in" >"$work/out" 2>"$work/err"
-	verdict "$1" "$4" $?
+	run_with_twin "$1" "$4"
 }
 
 # A case whose standard streams are not plain files: nothing on stdout.
@@ -52,8 +71,6 @@ redirected() { # name redirections expected-status expected-stderr
 row 'worked example'              '2\n\nHeron\nLynx\nHeron\nheron\nLynx\n\nBadger\n' \
 	'Heron 40.0000\nLynx 40.0000\nheron 20.0000\n\nBadger 100.0000\n' 0
 row 'no final line feed'          '2\n\nHeron\nLynx\nHeron\nheron\nLynx\n\nBadger' \
-	'Heron 40.0000\nLynx 40.0000\nheron 20.0000\n\nBadger 100.0000\n' 0
-row 'CRLF line ends'              '2\r\n\r\nHeron\r\nLynx\r\nHeron\r\nheron\r\nLynx\r\n\r\nBadger\r\n' \
 	'Heron 40.0000\nLynx 40.0000\nheron 20.0000\n\nBadger 100.0000\n' 0
 row 'thirds'                      '1\n\na\nb\nc\n'                          'a 33.3333\nb 33.3333\nc 33.3333\n'   0
 row 'two of three'                '1\n\na\nb\na\n'                          'a 66.6667\nb 33.3333\n'              0
@@ -75,9 +92,9 @@ row 'line of spaces is a name'    '1\n\n   \na\n   \n'                      '   
 row 'trailing space is distinct'  '1\n\na\na \n'                            'a 50.0000\na  50.0000\n'             0
 row 'NUL ends the name'           '1\n\nab\0cd\nab\n'                       'ab 100.0000\n'                       0
 row 'NUL first ends the data set' '2\n\na\n\0b\nc\n'                        'a 100.0000\n\nc 100.0000\n'          0
-row 'lone CR is part of the name' '1\n\na\rb\na\r\r\n'                      'a\r 50.0000\na\rb 50.0000\n'         0
-row 'CR at end of input kept'     '1\n\na\r'                                'a\r 100.0000\n'                      0
-row 'CRLF after NUL'              '1\n\na\0\r\n'                            'a 100.0000\n'                        0
+row_lf 'lone CR is part of the name' '1\n\na\rb\na\r\r\n'                      'a\r 50.0000\na\rb 50.0000\n'         0
+row_lf 'CR at end of input kept'        '1\n\na\r'                                'a\r 100.0000\n'                      0
+row 'CR LF after NUL'             '1\n\na\0\r\n'                            'a 100.0000\n'                        0
 row 'byte order'                  '1\n\nb\nB\n \n9\n\x80\n\xff\n~\n'        \
 	'  14.2857\n9 14.2857\nB 14.2857\nb 14.2857\n~ 14.2857\n\x80 14.2857\n\xff 14.2857\n' 0
 row 'prefix sorts first'          '1\n\nHeron\nHer\n'                       'Her 50.0000\nHeron 50.0000\n'         0
@@ -97,6 +114,7 @@ row 'count too large'             '2147483648\n\na\n'   '' 1 'census: count of d
 row 'count too small'             '-2147483649\n\na\n'  '' 1 'census: count of data sets does not fit a 32-bit integer\n'
 row 'count far too large'         "$(printf '9%.0s' {1..50})\n\na\n" '' 1 'census: count of data sets does not fit a 32-bit integer\n'
 row 'smallest count'              '-2147483648\n\na\n'  '' 0
+row 'byte order mark'             '\xef\xbb\xbf1\n\na\n' '' 1 'census: input begins with a UTF-8 byte order mark, not a count of data sets\n'
 redirected 'input is a directory' '< / >"$work/out"'    1 'census: read error: Is a directory\n'
 printf '1\n\na\n' >"$work/in"
 redirected 'output is closed'     '< "$work/in" >&-'    1 'census: write error: Bad file descriptor\n'
@@ -114,19 +132,19 @@ generated 'more than 1000 distinct names' \
 generated 'table reused after overflow' \
 	"printf '2\n\n'; seq -f 'n%04g' 1 1001; printf '\nb\na\nb\n'" \
 	"seq -f 'n%04g 0.0999' 1 1001; printf '\na 33.3333\nb 66.6667\n'" 0
-generated 'line longer than a block' \
+generated 'name of 200 000 bytes' \
 	'printf "1\n\n"; head -c 200000 /dev/zero | tr "\0" x; printf "\nshort\n"; head -c 200000 /dev/zero | tr "\0" x' \
 	'printf "short 33.3333\n"; head -c 200000 /dev/zero | tr "\0" x; printf " 66.6667\n"' 0
-# With 5 bytes of framing, byte 65535 is a CR and the LF opens the next block.
-generated 'CRLF split by a block edge' \
-	"printf '1  \n\n'; for i in \$(seq 1 30000); do printf 'ab\r\n'; done" \
-	"printf 'ab 100.0000\n'" 0
 
 generated 'count far beyond the data' \
 	"printf '100000\n\na\n'" "printf 'a 100.0000\n'; yes '' | head -n 99999" 0
 
 # The examples shipped with the program.
-generated 'example survey' 'cat "$examples/survey.txt"' 'cat "$examples/survey.expected"' 0
+# It holds a CR LF site of its own, so it has no twin.
+"$census" <"$examples/survey.txt" >"$work/out" 2>"$work/err"
+cp "$examples/survey.expected" "$work/want"
+: >"$work/want_err"
+verdict 'example survey' 0 $?
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -1,18 +1,75 @@
-// libFuzzer target: the whole filter over one input, its output discarded.
+// libFuzzer target: the whole filter over one input, read once with a block
+// of a few bytes, so that every line crosses refills, and once with the real
+// block; the two runs must agree byte for byte.
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "census.h"
 
+namespace {
+
+// A descriptor of an in-memory file, emptied, at offset 0.
+int fresh(int fd)
+{
+	ftruncate(fd, 0);
+	lseek(fd, 0, SEEK_SET);
+	return fd;
+}
+
+// The whole of fd.
+std::string contents(int fd)
+{
+	std::string all;
+	char chunk[65536];
+	ssize_t n;
+	lseek(fd, 0, SEEK_SET);
+	while ((n = read(fd, chunk, sizeof chunk)) > 0)
+		all.append(chunk, static_cast<size_t>(n));
+	return all;
+}
+
+// census_run over data with a block of block_size bytes; its status, and
+// its output in *out.
+int run(const uint8_t *data, size_t size, size_t block_size, std::string *out)
+{
+	static int in = memfd_create("in", 0);
+	static int output = memfd_create("out", 0);
+	static FILE *sink = std::fopen("/dev/null", "w");
+	fresh(in);
+	if (write(in, data, size) != static_cast<ssize_t>(size))
+		std::abort();
+	lseek(in, 0, SEEK_SET);
+	int status = census_run(in, fresh(output), sink, block_size);
+	*out = contents(output);
+	return status;
+}
+
+// A huge count pads the report with empty lines: cap every file at 1 MB,
+// so that both runs fail alike with the same first 1 MB written. Done at
+// the first input, once libFuzzer has set its own signal handlers.
+bool capped()
+{
+	std::signal(SIGXFSZ, SIG_IGN);
+	rlimit most{size_t{1} << 20, size_t{1} << 20};
+	return setrlimit(RLIMIT_FSIZE, &most) == 0;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	static FILE *sink = std::fopen("/dev/null", "w");
-	// fmemopen refuses an empty buffer; /dev/null reads as empty input.
-	FILE *in = size > 0 ? fmemopen(const_cast<uint8_t *>(data), size, "r") : std::fopen("/dev/null", "r");
-	if (in == nullptr || sink == nullptr)
-		return 0;
-	census_run(in, sink, sink);
-	std::fclose(in);
-	std::clearerr(sink);
+	static bool cap = capped();
+	(void)cap;
+	std::string small, whole;
+	int small_status = run(data, size, 1 + size % 7, &small);
+	int whole_status = run(data, size, INPUT_SIZE, &whole);
+	if (small_status != whole_status || small != whole)
+		std::abort();
 	return 0;
 }

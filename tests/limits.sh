@@ -1,6 +1,7 @@
 #!/bin/bash
-# The machine's limits: a gigabyte of input, a line of 50 MB, ten million
-# distinct names, too little memory for them, and a reader that goes away.
+# The machine's limits: a gigabyte of input, a line of 50 MB, a line of
+# 300 MB after a NUL, a small stack, ten million distinct names, too little
+# memory for them, and a reader that goes away.
 # Each check reports its figures; none of them is a timing.
 set -u
 census=${1:?usage: limits.sh path/to/census}
@@ -29,6 +30,22 @@ kb=$(cat "$work/kb")
 { head -c 50000000 /dev/zero | tr '\0' x; printf ' 50.0000\ny 50.0000\n'; } >"$work/want"
 cmp -s "$work/out" "$work/want" && [ "$(cat "$work/status")" = 0 ]
 check "a 50 MB line counted whole" $? "peak ${kb} KB"
+
+# A line of 300 MB led by a NUL names nothing: it is read past, not kept.
+{ printf '1\n\na\n'; printf '\0'; head -c 300000000 /dev/zero | tr '\0' x; printf '\nb\n'; } >"$work/in"
+measured <"$work/in" >"$work/out"
+kb=$(cat "$work/kb")
+printf 'a 100.0000\n' >"$work/want"
+cmp -s "$work/out" "$work/want" && [ "$(cat "$work/status")" = 0 ] && [ "$kb" -le 8192 ]
+check "a 300 MB line led by a NUL in flat memory" $? "peak ${kb} KB"
+rm -f "$work/in"
+
+# A small stack, as some shells and containers set.
+{ printf '2\n\n'; seq 5000; printf '\n'; head -c 100000 /dev/zero | tr '\0' y; printf '\n'; } >"$work/in"
+(ulimit -s 100; "$census" <"$work/in" >"$work/out" 2>"$work/err")
+status=$?
+[ "$status" = 0 ] && [ "$(wc -l <"$work/out")" = 5002 ]
+check "runs under ulimit -s 100" $? "status $status"
 
 # Ten million distinct names: memory grows with the names alone.
 { printf '1\n\n'; seq 1000000; } >"$work/million"

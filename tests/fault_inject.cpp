@@ -1,0 +1,111 @@
+// Preloaded into census by the stream tests: makes chosen calls fail.
+//   FAULTS="read:2:EINTR write:1:EIO close:1:EIO" fails the second read of
+//   standard input, the first write and the first close of standard output.
+//   FAULT_READ_MAX=N hands out at most N bytes a read, as a slow pipe would.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace {
+
+struct Fault {
+	char call[8];
+	long nth;
+	int error;
+};
+
+Fault faults[16];
+int fault_count = -1;
+long calls[3]; // read, write, close so far
+
+// The errno a name in FAULTS stands for.
+int error_named(const char *name)
+{
+	const struct {
+		const char *name;
+		int error;
+	} known[] = {{"EINTR", EINTR}, {"EIO", EIO}, {"ENOSPC", ENOSPC}, {"EPIPE", EPIPE}, {"EAGAIN", EAGAIN}};
+	for (const auto &k : known)
+		if (std::strcmp(k.name, name) == 0)
+			return k.error;
+	return EIO;
+}
+
+// Reads FAULTS once.
+void load()
+{
+	if (fault_count >= 0)
+		return;
+	fault_count = 0;
+	const char *spec = std::getenv("FAULTS");
+	if (spec == nullptr)
+		return;
+	char copy[512];
+	std::strncpy(copy, spec, sizeof copy - 1);
+	copy[sizeof copy - 1] = '\0';
+	for (char *item = std::strtok(copy, " "); item != nullptr && fault_count < 16; item = std::strtok(nullptr, " ")) {
+		char *first = std::strchr(item, ':');
+		char *second = first != nullptr ? std::strchr(first + 1, ':') : nullptr;
+		if (second == nullptr)
+			continue;
+		*first = *second = '\0';
+		Fault &f = faults[fault_count++];
+		std::strncpy(f.call, item, sizeof f.call - 1);
+		f.nth = std::atol(first + 1);
+		f.error = error_named(second + 1);
+	}
+}
+
+// Counts one call and says whether it is to fail, setting errno if so.
+bool failing(const char *call, int which)
+{
+	load();
+	long nth = ++calls[which];
+	for (int i = 0; i < fault_count; i++)
+		if (std::strcmp(faults[i].call, call) == 0 && faults[i].nth == nth) {
+			errno = faults[i].error;
+			return true;
+		}
+	return false;
+}
+
+template <typename F>
+F next(const char *name)
+{
+	return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+extern "C" ssize_t read(int fd, void *buf, size_t count)
+{
+	static auto real = next<ssize_t (*)(int, void *, size_t)>("read");
+	if (fd == 0) {
+		if (failing("read", 0))
+			return -1;
+		const char *most = std::getenv("FAULT_READ_MAX");
+		if (most != nullptr && std::atol(most) > 0)
+			count = count < std::strtoul(most, nullptr, 10) ? count : std::strtoul(most, nullptr, 10);
+	}
+	return real(fd, buf, count);
+}
+
+extern "C" ssize_t write(int fd, const void *buf, size_t count)
+{
+	static auto real = next<ssize_t (*)(int, const void *, size_t)>("write");
+	if (fd == 1 && failing("write", 1))
+		return -1;
+	return real(fd, buf, count);
+}
+
+extern "C" int close(int fd)
+{
+	static auto real = next<int (*)(int)>("close");
+	if (fd == 1 && failing("close", 2)) {
+		real(fd);
+		return -1;
+	}
+	return real(fd);
+}

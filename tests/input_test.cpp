@@ -1,0 +1,271 @@
+// Unit tests for the reader, at block sizes small enough that every line
+// crosses refills, and for what the whole filter leaves of its input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+#include "census.h"
+#include "input.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// A descriptor of an in-memory file holding bytes, at offset 0.
+int file_of(std::string_view bytes)
+{
+	int fd = memfd_create("input", 0);
+	EXPECT_GE(fd, 0);
+	EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+	lseek(fd, 0, SEEK_SET);
+	return fd;
+}
+
+// The rest of fd from its offset on.
+std::string rest_of(int fd)
+{
+	std::string rest;
+	char chunk[4096];
+	ssize_t n;
+	while ((n = read(fd, chunk, sizeof chunk)) > 0)
+		rest.append(chunk, static_cast<size_t>(n));
+	return rest;
+}
+
+// A reader over bytes with a block of size bytes.
+struct Reader {
+	int fd;
+	std::vector<char> block;
+	Input in;
+
+	Reader(std::string_view bytes, size_t size)
+	    : fd(file_of(bytes)), block(size + INPUT_PAD), in{.fd = fd, .block = block.data(), .size = size, .tied = nullptr}
+	{
+	}
+	~Reader() { close(fd); }
+	Reader(const Reader &) = delete;
+	Reader &operator=(const Reader &) = delete;
+};
+
+// Every name next_name gives for bytes, read with a block of size bytes.
+std::vector<std::string> names_of(std::string_view bytes, size_t size)
+{
+	Reader r(bytes, size);
+	std::vector<std::string> names;
+	std::string_view name;
+	while (next_name(r.in, &name))
+		names.emplace_back(name);
+	EXPECT_TRUE(exhausted(r.in));
+	EXPECT_EQ(r.in.error, 0);
+	return names;
+}
+
+// Block sizes that put a refill at every byte of the lines below, and the
+// real one.
+std::vector<size_t> sizes()
+{
+	std::vector<size_t> all;
+	for (size_t size = 1; size <= 64; size++)
+		all.push_back(size);
+	all.push_back(INPUT_SIZE);
+	return all;
+}
+
+struct LinesCase {
+	const char *what;
+	std::string bytes;
+	std::vector<std::string> names;
+};
+
+TEST(NextName, LinesAtEveryBlockSize)
+{
+	const std::string longer(200, 'x');
+	const LinesCase cases[] = {
+		{"nothing", "", {}},
+		{"one empty line", "\n", {""}},
+		{"lines", "a\nbc\n\ndef\n", {"a", "bc", "", "def"}},
+		{"last line without a line feed", "a\nb", {"a", "b"}},
+		{"CR LF", "ab\r\ncd\r\n\r\n", {"ab", "cd", ""}},
+		{"lone CR kept", "a\rb\n\r\r\n", {"a\rb", "\r"}},
+		{"CR at the end of input kept", "a\r", {"a\r"}},
+		{"NUL ends the name", "ab\0cd\nef\n"s, {"ab", "ef"}},
+		{"NUL first gives an empty name", "\0xyz\nq\n"s, {"", "q"}},
+		{"NUL then CR LF", "a\0\r\nb\n"s, {"a", "b"}},
+		{"CR then NUL", "a\r\0b\r\n"s, {"a\r"}},
+		{"NUL at the end of input", "a\0"s, {"a"}},
+		{"line longer than small blocks", longer + "\r\nz\n", {longer, "z"}},
+		{"NUL far into a long line", longer + '\0' + longer + "\nz\n", {longer, "z"}},
+		{"long line after a NUL", "a\0"s + longer + "\n" + longer, {"a", longer}},
+		{"long line without a line feed", longer, {longer}},
+	};
+	for (const auto &c : cases)
+		for (size_t size : sizes())
+			ASSERT_EQ(names_of(c.bytes, size), c.names) << c.what << ", block of " << size;
+}
+
+TEST(NextName, NamesOfEveryLengthAcrossRefills)
+{
+	std::string bytes;
+	std::vector<std::string> names;
+	for (size_t length = 1; length <= 70; length++) {
+		names.push_back(std::string(length, static_cast<char>('a' + length % 26)));
+		bytes += names.back() + (length % 3 == 0 ? "\r\n" : "\n");
+	}
+	for (size_t size : sizes())
+		ASSERT_EQ(names_of(bytes, size), names) << "block of " << size;
+}
+
+TEST(NextName, RestOfALineAfterANulIsNotKept)
+{
+	std::string bytes = "\0"s + std::string(100000, 'y') + "\nz\n";
+	Reader r(bytes, 64);
+	std::string_view name;
+	ASSERT_TRUE(next_name(r.in, &name));
+	EXPECT_EQ(name, "");
+	EXPECT_LE(r.in.spill.capacity(), 64u);
+	ASSERT_TRUE(next_name(r.in, &name));
+	EXPECT_EQ(name, "z");
+}
+
+TEST(NextName, NameLongerThanTheBlockLiesInSpill)
+{
+	std::string longer(1000, 'x');
+	Reader r(longer + "\r\nshort\n", 64);
+	std::string_view name;
+	ASSERT_TRUE(next_name(r.in, &name));
+	EXPECT_EQ(name, longer);
+	EXPECT_EQ(name.data(), r.in.spill.data());
+	EXPECT_EQ(r.in.spill.size(), longer.size());
+	ASSERT_TRUE(next_name(r.in, &name));
+	EXPECT_EQ(name, "short");
+}
+
+struct CountCase {
+	std::string text;
+	Count count;
+	int cases;      // when count is ok
+	const char *next; // the name read right after the count, when ok
+};
+
+TEST(ReadCount, AtEveryBlockSize)
+{
+	const CountCase cases[] = {
+		{"1\n", Count::ok, 1, ""},
+		{"42 data sets\n", Count::ok, 42, " data sets"},
+		{" \n\t\r\n  7\n", Count::ok, 7, ""},
+		{"+3\n", Count::ok, 3, ""},
+		{"-3\n", Count::ok, -3, ""},
+		{"-0", Count::ok, 0, nullptr},
+		{"0007x\n", Count::ok, 7, "x"},
+		{"2147483647\n", Count::ok, 2147483647, ""},
+		{"-2147483648\n", Count::ok, -2147483647 - 1, ""},
+		{"2147483648\n", Count::too_large, 0, nullptr},
+		{"-2147483649\n", Count::too_large, 0, nullptr},
+		{std::string(40, '9'), Count::too_large, 0, nullptr},
+		{"", Count::missing, 0, nullptr},
+		{" \n\r\n\t", Count::missing, 0, nullptr},
+		{"x3\n", Count::not_number, 0, nullptr},
+		{"-\n", Count::not_number, 0, nullptr},
+		{"- 1\n", Count::not_number, 0, nullptr},
+		{"+-1\n", Count::not_number, 0, nullptr},
+		{"\xef\xbb\xbf" "1\n", Count::byte_order_mark, 0, nullptr},
+		{"\xef\xbb\xbf", Count::byte_order_mark, 0, nullptr},
+		{"\xef\xbb" "1\n", Count::not_number, 0, nullptr},
+		{"\xef", Count::not_number, 0, nullptr},
+		{" \xef\xbb\xbf" "1\n", Count::not_number, 0, nullptr},
+	};
+	for (const auto &c : cases)
+		for (size_t size : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}, INPUT_SIZE}) {
+			Reader r(c.text, size);
+			int cases_read = -99;
+			ASSERT_EQ(read_count(r.in, &cases_read), c.count) << '"' << c.text << "\", block of " << size;
+			if (c.count != Count::ok)
+				continue;
+			EXPECT_EQ(cases_read, c.cases) << c.text;
+			std::string_view rest;
+			bool more = next_name(r.in, &rest);
+			EXPECT_EQ(more, c.next != nullptr) << c.text;
+			if (more && c.next != nullptr) {
+				EXPECT_EQ(rest, c.next) << c.text;
+			}
+		}
+}
+
+TEST(SkipLine, DiscardsLinesOfAnyLength)
+{
+	std::string bytes = std::string(500, 'x') + "\n\nname\n";
+	for (size_t size : sizes()) {
+		Reader r(bytes, size);
+		skip_line(r.in);
+		skip_line(r.in);
+		std::string_view name;
+		ASSERT_TRUE(next_name(r.in, &name)) << size;
+		EXPECT_EQ(name, "name") << size;
+	}
+}
+
+// What census_run writes for input with a block of size bytes, and what it
+// leaves of the input for the next reader.
+struct Outcome {
+	int status;
+	std::string out;
+	std::string left;
+};
+
+Outcome run_on(std::string_view input, size_t size)
+{
+	int in = file_of(input);
+	int out = memfd_create("output", 0);
+	Outcome r;
+	r.status = census_run(in, out, stderr, size);
+	lseek(out, 0, SEEK_SET);
+	r.out = rest_of(out);
+	r.left = rest_of(in);
+	close(in);
+	close(out);
+	return r;
+}
+
+struct LeftCase {
+	const char *what;
+	std::string input;
+	std::string out;
+	std::string left;
+};
+
+TEST(CensusRun, LeavesTheRestOfAFile)
+{
+	const LeftCase cases[] = {
+		{"after the last data set", "1\n\nA\nB\n\nREST\nOF FILE\n", "A 50.0000\nB 50.0000\n", "REST\nOF FILE\n"},
+		{"after a CR LF data set", "1\r\n\r\nA\r\n\r\nREST\r\n", "A 100.0000\n", "REST\r\n"},
+		{"nothing when the input ends first", "2\n\nA\n\nB\n", "A 100.0000\n\nB 100.0000\n", ""},
+		{"after an empty data set", "1\n\n\nA\n", "", "A\n"},
+		{"after a long line", "1\n\n" + std::string(300, 'n') + "\n\nREST", std::string(300, 'n') + " 100.0000\n", "REST"},
+		{"after a count of zero", "0\n\nA\n", "", "A\n"},
+	};
+	for (const auto &c : cases)
+		for (size_t size : {size_t{1}, size_t{3}, size_t{7}, size_t{64}, INPUT_SIZE}) {
+			Outcome r = run_on(c.input, size);
+			EXPECT_EQ(r.status, 0) << c.what << ", block of " << size;
+			EXPECT_EQ(r.out, c.out) << c.what << ", block of " << size;
+			EXPECT_EQ(r.left, c.left) << c.what << ", block of " << size;
+		}
+}
+
+TEST(CensusRun, SameReportAtEveryBlockSize)
+{
+	std::string input = "3\n\n";
+	for (int i = 0; i < 3000; i++)
+		input += "name " + std::to_string(i * 7919 % 1200) + (i % 5 == 0 ? "\r\n" : "\n");
+	input += "\n" + std::string(100, 'L') + "\n\0tail\nx\n\n"s + std::string(40, 'M') + "\n";
+	std::string want = run_on(input, INPUT_SIZE).out;
+	ASSERT_FALSE(want.empty());
+	for (size_t size : sizes())
+		ASSERT_EQ(run_on(input, size).out, want) << "block of " << size;
+}
+
+} // namespace
