@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Times census against the tools people would otherwise use for the job.
 
-Usage: bench/run.py [--census PATH] [--runs N] [--smoke] [--out DIR]
+Usage: bench/run.py [--census PATH] [--runs N] [--inputs DIR] [--out DIR] [--smoke]
 
 Makes the inputs (bench/make_inputs.py), times every tool on each as the
 median of alternating runs, checks that the peers that print a comparable
-report print census's, and writes docs/performance.md and
-docs/throughput.png (with gnuplot) unless --smoke is given.
+report print census's, and writes performance.md, throughput.dat and
+throughput.png (with gnuplot) into --out (docs/ by default) unless --smoke
+is given. A tool that is not installed is skipped, with a message.
 """
 import argparse
+import functools
 import os
 import shutil
 import statistics
@@ -19,6 +21,10 @@ import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "bench"))
+import make_inputs  # noqa: E402
+
+GNU_TIME = "/usr/bin/time"  # Debian time
 
 # One data set: tally every line after the two framing lines up to the first
 # empty one, print "name share", and sort the report byte-wise.
@@ -63,19 +69,16 @@ for s in range(sets):
 sys.stdout.buffer.write(b"".join(out))'''
 
 
-def have(command):
-    return shutil.which(command) is not None
+# The Debian package of each command the benchmark runs, for its message.
+PACKAGES = {"mawk": "mawk", "gawk": "gawk", GNU_TIME: "time", "gnuplot": "gnuplot-nox",
+            "sort": "coreutils", "uniq": "coreutils", "wc": "coreutils"}
 
 
-def ensure(command, package):
-    """True when command is there, installing Debian's package if need be."""
-    if have(command):
-        return True
-    if os.geteuid() == 0 and have("apt-get"):
-        subprocess.run(["apt-get", "install", "-y", package], stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
-    if not have(command):
-        print(f"skipping {command}: not installed and {package} could not be installed")
+@functools.cache
+def present(command):
+    """True when command is installed; once, a message when it is not."""
+    if shutil.which(command) is None:
+        print(f"skipping what needs {command}: not installed (Debian package {PACKAGES.get(command, '?')})")
         return False
     return True
 
@@ -84,15 +87,17 @@ def peers(census, many_sets):
     """The tools to time, name -> (shell command, report comparable?)."""
     tools = {"census": (census, True)}
     env = "LC_ALL=C"
-    for awk, package in (("mawk", "mawk"), ("gawk", "gawk")):
-        if ensure(awk, package):
+    for awk in ("mawk", "gawk"):
+        if present(awk):
             if many_sets:
                 tools[awk] = (f"{env} {awk} '{AWK_MANY}'", True)
             else:
                 tools[awk] = (f"{env} {awk} '{AWK_ONE}' | {env} sort", True)
-    tools["sort|uniq"] = (f"{env} sort | {env} uniq -c", False)
+    if present("sort") and present("uniq"):
+        tools["sort|uniq"] = (f"{env} sort | {env} uniq -c", False)
     tools["python"] = (f"{sys.executable} -c '{PYTHON}'", True)
-    tools["wc -l"] = ("wc -l", False)
+    if present("wc"):
+        tools["wc -l"] = ("wc -l", False)
     return tools
 
 
@@ -110,11 +115,15 @@ def output_of(command, path):
 
 
 def peak_kb(census, path):
-    """census's peak resident memory in KB, from GNU time."""
-    if not ensure("/usr/bin/time", "time"):
+    """census's peak resident memory in KB, from GNU time; None without it.
+
+    Not from wait4 here: a child exec'd from this process keeps this
+    process's own high-water mark of memory as its floor.
+    """
+    if not present(GNU_TIME):
         return None
     with open(path, "rb") as data:
-        done = subprocess.run(["/usr/bin/time", "-f", "%M", census], stdin=data, stdout=subprocess.DEVNULL,
+        done = subprocess.run([GNU_TIME, "-f", "%M", census], stdin=data, stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE, check=True)
     return int(done.stderr.split()[-1])
 
@@ -135,36 +144,26 @@ def check_reports(tools, path):
             if comparable and name != "census" and output_of(command, path) != want]
 
 
-CASES = [
-    ("few", "few.txt", "2 million lines, 10 names"),
-    ("realistic", "realistic.txt", "1 million lines, 200 two-word names"),
-    ("limit", "limit.txt", "1 million lines, 1000 names"),
-    ("beyond", "beyond.txt", "1 million lines, ~290 000 names, some over 30 bytes"),
-    ("small sets", "small_sets.txt", "100 000 data sets of 20 lines"),
-]
-SWEEP = [10, 30, 100, 300, 1000, 3000, 10_000, 30_000, 100_000, 300_000]
-
-
 def main():
-    parser = argparse.ArgumentParser()
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--census", default=str(ROOT / "build" / "census"))
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--smoke", action="store_true", help="tiny inputs, one run, no files written")
-    parser.add_argument("--inputs", help="folder for the inputs (made when missing)")
+    parser.add_argument("--inputs", metavar="DIR", help="folder for the inputs, kept (made when missing or stale)")
+    parser.add_argument("--out", metavar="DIR", default=str(ROOT / "docs"),
+                        help="where performance.md and the throughput picture go (default: docs/)")
     args = parser.parse_args()
     census = str(Path(args.census).resolve())
 
     inputs = Path(args.inputs) if args.inputs else Path(tempfile.mkdtemp(prefix="census-bench-"))
-    make = [sys.executable, str(ROOT / "bench" / "make_inputs.py"), str(inputs)]
-    if args.smoke:
-        make.append("--smoke")
-    if not (inputs / "few.txt").exists():
-        subprocess.run(make, check=True)
+    if not make_inputs.is_made(inputs, args.smoke):
+        print(f"making the inputs in {inputs}")
+        make_inputs.make(inputs, args.smoke)
     runs = 1 if args.smoke else args.runs
 
     rows, failed = [], []
     print(f"{'input':<12} {'tool':<10} {'median':>10} {'x census':>9}")
-    for label, file, what in CASES:
+    for label, file, what in make_inputs.CASES:
         path = inputs / file
         tools = peers(census, many_sets=(label == "small sets"))
         wrong = check_reports(tools, path)
@@ -177,21 +176,17 @@ def main():
         print(f"{label:<12} census peak memory {kb} KB")
 
     # Peak memory must not grow with the number of lines: five times few.txt.
-    few = (inputs / "few.txt").read_bytes()
-    body = few.split(b"\n", 2)[2]
-    longer = inputs / "few_x5.txt"
-    longer.write_bytes(b"1\n\n" + body * 5)
-    growth = (peak_kb(census, inputs / "few.txt"), peak_kb(census, longer))
+    growth = (peak_kb(census, inputs / "few.txt"), peak_kb(census, inputs / make_inputs.FEW_X5))
     print(f"census peak memory: {growth[0]} KB on few, {growth[1]} KB on five times its lines")
 
     sweep = []
     if not args.smoke:
-        for distinct in SWEEP:
-            path = inputs / f"sweep_{distinct}.txt"
+        for distinct in make_inputs.sweep():
+            path = inputs / make_inputs.sweep_file(distinct)
             tools = peers(census, many_sets=False)
             sweep.append((distinct, measure(tools, path, max(1, runs - 2))))
             print(f"sweep {distinct:>7} " + " ".join(f"{n}={s * 1000:.0f}ms" for n, s in sweep[-1][1].items()))
-        write_docs(rows, sweep, runs, growth)
+        write_docs(Path(args.out), rows, sweep, runs, growth)
 
     if not args.inputs:
         shutil.rmtree(inputs)
@@ -202,16 +197,15 @@ def main():
     return 0
 
 
-def write_docs(rows, sweep, runs, growth):
-    docs = ROOT / "docs"
-    docs.mkdir(exist_ok=True)
+def write_docs(docs, rows, sweep, runs, growth):
+    docs.mkdir(parents=True, exist_ok=True)
     names = list(sweep[0][1])
     data = docs / "throughput.dat"
     with open(data, "w") as f:
         f.write("# distinct " + " ".join(n.replace(" ", "_") for n in names) + "  (ms per million lines)\n")
         for distinct, medians in sweep:
             f.write(f"{distinct} " + " ".join(f"{medians[n] * 1000:.1f}" for n in names) + "\n")
-    if ensure("gnuplot", "gnuplot-nox"):
+    if present("gnuplot"):
         plots = ", ".join(f"'{data}' using 1:{i + 2} with linespoints title '{n}'" for i, n in enumerate(names))
         script = f"""set terminal png size 900,560
 set output '{docs / "throughput.png"}'
