@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Times census against the tools people would otherwise use for the job.
 
-Usage: bench/run.py [--census PATH] [--runs N] [--inputs DIR] [--out DIR] [--smoke]
+Usage: bench/run.py [--census PATH] [--against PATH] [--runs N] [--inputs DIR]
+                    [--out DIR] [--smoke]
 
 Makes the inputs (bench/make_inputs.py), times every tool on each as the
 median of alternating runs, checks that each peer whose output can be compared
@@ -90,6 +91,9 @@ sys.stdout.buffer.write(b"".join(out))'''
 
 PROGRAMS = {"AWK_ONE": AWK_ONE, "AWK_MANY": AWK_MANY, "GAWK": GAWK, "PYTHON": PYTHON}
 
+BEFORE = "census (before)"
+
+
 @dataclass
 class Tool:
     name: str
@@ -107,9 +111,11 @@ class Tool:
         return (self.display or self.command).format(**{k: f"'{k}'" for k in PROGRAMS})
 
 
-def peers(census, many_sets):
+def peers(census, before, many_sets):
     """The tools to time on one kind of input, those whose commands are here."""
     tools = [Tool("census", shlex.quote(census), "report", display=shown_path(census))]
+    if before:
+        tools.append(Tool(BEFORE, shlex.quote(before), "report", display=shown_path(before)))
     if many_sets:
         tools.append(Tool("mawk", f"{C} mawk {{AWK_MANY}}", "report", needs=("mawk",)))
     else:
@@ -238,6 +244,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--census", default=str(ROOT / "build" / "census"),
                         help="the census to time (default: build/census)")
+    parser.add_argument("--against", metavar="PATH",
+                        help="an older census, timed beside it in the same runs as 'census (before)'")
     parser.add_argument("--runs", type=int, default=5, help="runs per tool and input (default: %(default)s)")
     parser.add_argument("--smoke", action="store_true", help="tiny inputs, one run, no files written")
     parser.add_argument("--inputs", metavar="DIR", help="folder for the inputs, kept (made when missing or stale)")
@@ -245,8 +253,10 @@ def main():
                         help="where performance.md and the throughput picture go (default: docs/)")
     args = parser.parse_args()
     census = str(Path(args.census).resolve())
-    if not os.access(census, os.X_OK):
-        raise SystemExit(f"no census to run at {census}: build it first (cmake -B build && cmake --build build)")
+    before = str(Path(args.against).resolve()) if args.against else None
+    for program in filter(None, (census, before)):
+        if not os.access(program, os.X_OK):
+            raise SystemExit(f"no census to run at {program}: build it first (cmake -B build && cmake --build build)")
 
     inputs = Path(args.inputs) if args.inputs else Path(tempfile.mkdtemp(prefix="census-bench-"))
     if not make_inputs.is_made(inputs, args.smoke):
@@ -256,15 +266,15 @@ def main():
     started = time.monotonic()
 
     rows, failed = [], []
-    peers(census, many_sets=True)  # says which tools are missing, once and first
+    peers(census, before, many_sets=True)  # says which tools are missing, once and first
     print(f"{'input':<12} {'tool':<28} {'median':>10} {'x census':>9}")
     for label, file, what in make_inputs.CASES:
         path = inputs / file
-        tools = peers(census, many_sets=(label == "small sets"))
+        tools = peers(census, before, many_sets=(label == "small sets"))
         report, wrong = check_reports(tools, path)
         failed += [f"{label}: {name}" for name in wrong]
         medians = measure(tools, path, runs)
-        kb = {"census": peak_kb(census, path)}
+        kb = {name: peak_kb(program, path) for name, program in (("census", census), (BEFORE, before)) if program}
         rows.append(Row(label, what, medians, kb, names_in(report) if label == "beyond" else None))
         for name, seconds in medians.items():
             print(f"{label:<12} {name:<28} {seconds * 1000:>8.1f}ms {seconds / medians['census']:>9.2f}")
@@ -279,7 +289,7 @@ def main():
     sweep = []
     for distinct in make_inputs.sweep(args.smoke):
         path = inputs / make_inputs.sweep_file(distinct)
-        sweep.append((distinct, measure(peers(census, many_sets=False), path, max(1, runs - 2))))
+        sweep.append((distinct, measure(peers(census, before, many_sets=False), path, max(1, runs - 2))))
         print(f"sweep {distinct:>7} " + " ".join(f"{n}={s * 1000:.0f}ms" for n, s in sweep[-1][1].items()))
 
     met = targets(rows, memory)
@@ -287,7 +297,7 @@ def main():
     for label, target, figure, ok in met:
         print(f"  {label}: {target}: {figure}: {verdict(ok)}")
     # Smoke: the docs are made all the same, to try the code, but not written.
-    docs = Docs(rows, sweep, runs, memory, met, peers(census, False), peers(census, True),
+    docs = Docs(rows, sweep, runs, memory, met, peers(census, before, False), peers(census, before, True),
                 time.monotonic() - started)
     if not args.smoke:
         docs.write(Path(args.out))
@@ -306,7 +316,7 @@ class Row:
     label: str
     what: str
     medians: dict  # tool -> median seconds
-    kb: dict  # census -> peak KB
+    kb: dict  # census and census (before) -> peak KB
     names: list = None  # beyond: its distinct names
 
 
