@@ -179,6 +179,12 @@ def peak_kb(program, path):
     return int(done.stderr.split()[-1])
 
 
+def least_peak_kb(program, path, runs=3):
+    """The least of a few peaks: which shared pages are resident varies by a hundred KB."""
+    peaks = [peak_kb(program, path) for _ in range(runs)]
+    return None if None in peaks else min(peaks)
+
+
 def measure(tools, path, runs):
     """Median seconds per tool, the runs alternating between tools."""
     times = {t.name: [] for t in tools}
@@ -280,8 +286,7 @@ def main():
             print(f"{label:<12} {name:<28} {seconds * 1000:>8.1f}ms {seconds / medians['census']:>9.2f}")
         print(f"{label:<12} peak memory: {memory_text(kb)}")
 
-    memory = Memory(peak_kb(census, inputs / make_inputs.TINY), peak_kb(census, inputs / "few.txt"),
-                    peak_kb(census, inputs / make_inputs.FEW_X5))
+    memory = Memory(*(least_peak_kb(census, inputs / f) for f in (make_inputs.TINY, "few.txt", make_inputs.FEW_X5)))
     if memory.tiny is not None:
         print(f"census peak memory: {memory.tiny} KB on one line, {memory.few} KB on few, "
               f"{memory.few_x5} KB on five times its lines")
@@ -358,7 +363,7 @@ def targets(rows, memory):
         target = f"census ≤ {most} × {peer}"
         if peer in medians:
             ratio = medians["census"] / medians[peer]
-            out.append((label, target, f"{ratio:.2f} ×", ratio <= most))
+            out.append((label, target, f"{ratio:.3g} ×", ratio <= most))
         else:
             out.append((label, target, f"{peer} not installed", None))
 
