@@ -26,6 +26,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 sys.path[:0] = [str(ROOT / "bench"), str(ROOT / "tests")]
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 import make_inputs  # noqa: E402
 from model import share_text  # noqa: E402
 
