@@ -9,7 +9,8 @@ median of alternating runs, checks that each peer whose output can be compared
 gives census's report, measures census's peak memory, computes the targets,
 and writes performance.md, throughput.dat and throughput.png (with gnuplot)
 into --out (docs/ by default) unless --smoke is given. Exits 1 when a report
-differs from census's; a missed target is reported, not an error.
+differs from census's; a missed target is reported, not an error. A tool
+that is not installed is skipped, with a message naming its Debian package.
 """
 import argparse
 import functools
