@@ -7,32 +7,58 @@
 #include <cstring>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define CENSUS_X86 1
 #endif
 
 namespace {
 
-// Bit k is set when p[k] ends a name: a line feed or a NUL, k < 64.
-uint64_t breaks_of(const char *p)
+// breaks_of a byte at a time.
+uint64_t breaks_plain(const char *p)
 {
-#if defined(__SSE2__)
 	uint64_t mask = 0;
+	for (int k = 0; k < 64; k++)
+		mask |= static_cast<uint64_t>(p[k] == '\n' || p[k] == '\0') << k;
+	return mask;
+}
+
+#if CENSUS_X86
+// breaks_of sixteen bytes at a time.
+__attribute__((target("sse2"))) uint64_t breaks_sse2(const char *p)
+{
 	const __m128i lf = _mm_set1_epi8('\n');
 	const __m128i zero = _mm_setzero_si128();
+	uint64_t mask = 0;
 	for (int k = 0; k < 64; k += 16) {
 		__m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + k));
 		__m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, zero));
 		mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << k;
 	}
 	return mask;
-#else
-	uint64_t mask = 0;
-	for (int k = 0; k < 64; k++)
-		mask |= static_cast<uint64_t>(p[k] == '\n' || p[k] == '\0') << k;
-	return mask;
-#endif
 }
+
+// breaks_of thirty-two bytes at a time.
+__attribute__((target("avx2"))) uint64_t breaks_avx2(const char *p)
+{
+	const __m256i lf = _mm256_set1_epi8('\n');
+	const __m256i zero = _mm256_setzero_si256();
+	uint64_t mask = 0;
+	for (int k = 0; k < 64; k += 32) {
+		__m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + k));
+		__m256i hit = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, lf), _mm256_cmpeq_epi8(bytes, zero));
+		mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(hit))) << k;
+	}
+	return mask;
+}
+
+// breaks_of all sixty-four bytes at once.
+__attribute__((target("avx512bw"))) uint64_t breaks_avx512(const char *p)
+{
+	__m512i bytes = _mm512_loadu_si512(p);
+	return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n')) | _mm512_testn_epi8_mask(bytes, bytes);
+}
+#endif
 
 // Index of the first line feed or NUL in block[from, len), or len.
 size_t next_break(Input &in, size_t from)
@@ -40,7 +66,7 @@ size_t next_break(Input &in, size_t from)
 	while (from < in.len) {
 		if (from < in.mask_from || from >= in.mask_to) {
 			size_t held = in.len - from;
-			in.mask = breaks_of(in.block + from);
+			in.mask = breaks_of(active_isa(), in.block + from);
 			if (held < 64)
 				in.mask &= (uint64_t{1} << held) - 1; // bytes past len are stale
 			in.mask_from = from;
@@ -91,6 +117,22 @@ int peek(Input &in)
 }
 
 } // namespace
+
+uint64_t breaks_of(Isa isa, const char *p)
+{
+	switch (isa) {
+#if CENSUS_X86
+	case Isa::avx512:
+		return breaks_avx512(p);
+	case Isa::avx2:
+		return breaks_avx2(p);
+	case Isa::sse2:
+		return breaks_sse2(p);
+#endif
+	default:
+		return breaks_plain(p);
+	}
+}
 
 Count read_count(Input &in, int *cases)
 {
@@ -196,6 +238,10 @@ bool next_name(Input &in, std::string_view *name)
 		name->remove_suffix(1);
 		if (spilled)
 			in.spill.pop_back();
+	}
+	if (spilled && name->size() < INPUT_PAD) {
+		std::memcpy(in.stash, name->data(), name->size());
+		*name = std::string_view(in.stash, name->size());
 	}
 	return true;
 }

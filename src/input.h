@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "cpu.h"
 #include "output.h"
 
 constexpr size_t INPUT_SIZE = size_t{64} * 1024; // bytes read at a time
@@ -24,6 +25,7 @@ struct Input {
 	bool ended = false;   // the descriptor has no more bytes, or failed
 	int error = 0;        // errno of a failed read, or 0
 	std::string spill{};  // the name of a line longer than the block
+	char stash[INPUT_PAD] = {}; // a short name from spill, with readable bytes after it
 	size_t mask_from = 0; // breaks of block[mask_from, mask_to) are in mask
 	size_t mask_to = 0;
 	uint64_t mask = 0;
@@ -41,9 +43,14 @@ void skip_line(Input &in);
 // Reads the next line and gives the name it carries: its bytes before any
 // NUL, with the line feed and a carriage return before it dropped. The name
 // lies in in.spill when the line did not fit the block, else in the block;
-// either way it holds until the next call. False when the input ends
-// before any byte.
+// either way it holds until the next call, and a name shorter than
+// INPUT_PAD bytes is followed by readable bytes up to INPUT_PAD from its
+// first. False when the input ends before any byte.
 bool next_name(Input &in, std::string_view *name);
+
+// Bit k is set when p[k] is a line feed or a NUL, k < 64, found with the
+// instruction set isa.
+uint64_t breaks_of(Isa isa, const char *p);
 
 // Whether the input has nothing more to give.
 bool exhausted(const Input &in);

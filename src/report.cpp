@@ -58,40 +58,84 @@ size_t format_share(double value, char *text)
 	return size;
 }
 
+// The value is q = tally * 10^6 / total ten-thousandths, give or take the
+// two roundings of share(), under q * 2^-52 < 2^-32. Unless q lies within
+// that of a half, rounding it in integers gives printf's digits; near a
+// half (ties among them) it is left to format_share.
+size_t share_text(int64_t tally, int64_t total, char *text)
+{
+	const int64_t limit = int64_t{1} << 40; // keeps tally * 10^6 * 2^20 in 64 bits
+	if (total <= 0 || tally < 0 || tally > total || total >= limit)
+		return format_share(share(tally, total), text);
+	uint64_t n = static_cast<uint64_t>(tally) * 1000000;
+	uint64_t t = static_cast<uint64_t>(total);
+	uint64_t units = n / t;
+	uint64_t rest = n % t;
+	uint64_t off_half = 2 * rest > t ? 2 * rest - t : t - 2 * rest;
+	if ((off_half << 20) <= t)
+		return format_share(share(tally, total), text);
+	units += 2 * rest > t;
+
+	size_t size = 0;
+	uint64_t whole = units / 10000;
+	char digits[8];
+	size_t n_digits = 0;
+	do
+		digits[n_digits++] = static_cast<char>('0' + whole % 10);
+	while ((whole /= 10) != 0);
+	while (n_digits > 0)
+		text[size++] = digits[--n_digits];
+	text[size++] = '.';
+	auto fraction = static_cast<unsigned>(units % 10000);
+	text[size++] = static_cast<char>('0' + fraction / 1000);
+	text[size++] = static_cast<char>('0' + fraction / 100 % 10);
+	text[size++] = static_cast<char>('0' + fraction / 10 % 10);
+	text[size++] = static_cast<char>('0' + fraction % 10);
+	return size;
+}
+
 namespace {
 
-using Entry = decltype(Overflow::names)::value_type;
-
-// An overflow entry for sorting, with the first 16 bytes of its name, zero
-// padded, as two big-endian numbers: most comparisons end there, without a
-// trip to the name itself.
+// An overflow entry for sorting, with the first twelve bytes of its name,
+// zero padded, as big-endian numbers: most comparisons end there, without
+// a trip to the name itself.
 struct Ranked {
-	uint64_t head[2];
-	const Entry *entry;
+	uint64_t head;
+	uint32_t next;
+	uint32_t ref;
 };
 
 // The ranking of one overflow entry.
-Ranked ranked(const Entry &entry)
+Ranked ranked(const Overflow &overflow, uint32_t ref)
 {
-	Ranked r{{0, 0}, &entry};
-	std::string_view name = entry.first;
-	for (size_t i = 0; i < 16; i++) {
+	std::string_view name = name_of(overflow, entry_at(overflow.arena, ref));
+	uint64_t head[2] = {0, 0};
+	for (size_t i = 0; i < 12; i++) {
 		unsigned byte = i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
-		r.head[i / 8] = r.head[i / 8] << 8 | byte;
+		head[i / 8] = head[i / 8] << 8 | byte;
 	}
-	return r;
+	return {head[0], static_cast<uint32_t>(head[1]), ref};
 }
 
-// Byte order of the ranked entries' names. Heads that differ order their
-// names as byte_order would, since names hold no NUL; equal heads leave it
+// The overflow's entries in byte order. Heads that differ order their
+// names as byte_order does, since names hold no NUL; equal heads leave it
 // to byte_order.
-bool before(const Ranked &a, const Ranked &b)
+std::vector<Ranked> sorted_entries(const Overflow &overflow)
 {
-	if (a.head[0] != b.head[0])
-		return a.head[0] < b.head[0];
-	if (a.head[1] != b.head[1])
-		return a.head[1] < b.head[1];
-	return byte_order(a.entry->first, b.entry->first) < 0;
+	std::vector<uint32_t> refs = entries_of(overflow);
+	std::vector<Ranked> rest;
+	rest.reserve(refs.size());
+	for (uint32_t ref : refs)
+		rest.push_back(ranked(overflow, ref));
+	auto name = [&overflow](const Ranked &r) { return name_of(overflow, entry_at(overflow.arena, r.ref)); };
+	std::sort(rest.begin(), rest.end(), [&name](const Ranked &a, const Ranked &b) {
+		if (a.head != b.head)
+			return a.head < b.head;
+		if (a.next != b.next)
+			return a.next < b.next;
+		return byte_order(name(a), name(b)) < 0;
+	});
+	return rest;
 }
 
 // Writes one report line: the name, a space and its share.
@@ -106,32 +150,30 @@ void print_line(Output &out, std::string_view name, int64_t tally, int64_t total
 		put(out, name.data(), name.size());
 	}
 	line[size++] = ' ';
-	size += format_share(share(tally, total), line + size);
+	size += share_text(tally, total, line + size);
 	line[size++] = '\n';
 	put(out, line, size);
 }
 
 } // namespace
 
-void report(Output &out, Census *census, int distinct, const Overflow &overflow, int64_t total)
+void report(Output &out, Census *census, int distinct, Overflow &overflow, int64_t total)
 {
 	Species *species = census->species;
 	std::qsort(species, static_cast<size_t>(distinct), sizeof(Species), compare);
-	std::vector<Ranked> rest;
-	rest.reserve(overflow.names.size());
-	for (const auto &entry : overflow.names)
-		rest.push_back(ranked(entry));
-	std::sort(rest.begin(), rest.end(), before);
+	drop_slots(overflow); // counting is done: their room goes to the sort
+	std::vector<Ranked> rest = sorted_entries(overflow);
 
 	int i = 0;
 	size_t j = 0;
 	while (i < distinct || j < rest.size()) {
 		std::string_view name = i < distinct ? species[i].species_name : std::string_view();
-		if (j == rest.size() || (i < distinct && byte_order(name, rest[j].entry->first) < 0)) {
+		std::string_view other = j < rest.size() ? name_of(overflow, entry_at(overflow.arena, rest[j].ref)) : name;
+		if (j == rest.size() || (i < distinct && byte_order(name, other) < 0)) {
 			print_line(out, name, species[i].tally, total);
 			i++;
 		} else {
-			print_line(out, rest[j].entry->first, rest[j].entry->second, total);
+			print_line(out, other, entry_at(overflow.arena, rest[j].ref)->tally, total);
 			j++;
 		}
 	}

@@ -21,9 +21,15 @@ double share(int64_t tally, int64_t total);
 // text of SHARE_TEXT_SIZE bytes; returns the number of bytes written.
 size_t format_share(double value, char *text);
 
+// Writes the share of tally out of total as printf's "%.4f" writes share()'s
+// value, without the terminating NUL, into text of SHARE_TEXT_SIZE bytes;
+// returns the number of bytes written.
+size_t share_text(int64_t tally, int64_t total, char *text);
+
 // Sorts the table's first distinct records and writes the report of the
-// data set: the table and the overflow merged in byte order.
-void report(Output &out, Census *census, int distinct, const Overflow &overflow, int64_t total);
+// data set: the table and the overflow merged in byte order. The
+// overflow's slots are given back; its entries stay.
+void report(Output &out, Census *census, int distinct, Overflow &overflow, int64_t total);
 
 // Writes count empty lines.
 void separators(Output &out, int64_t count);

@@ -3,80 +3,151 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define CENSUS_X86 1
 #endif
 
 namespace {
 
-// A mask of the probes among the SCAN_BLOCK from block on that equal p: bit k
-// is set when block[k] == p.
-unsigned block_hits(const uint32_t *block, uint32_t p)
+// From byte 32 - n on: n bytes 0xff, then zeros; the mask that keeps the
+// first n bytes of a name.
+const unsigned char KEEP[64] = {
+	0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+	0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+};
+
+// The eight bytes at p as a number.
+uint64_t word_at(const void *p)
 {
-#if defined(__SSE2__)
-	__m128i want = _mm_set1_epi32(static_cast<int>(p));
-	__m128i equal[SCAN_BLOCK / 4];
-	for (int k = 0; k < SCAN_BLOCK; k += 4) {
-		__m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + k));
-		equal[k / 4] = _mm_cmpeq_epi32(four, want);
-	}
-	// Most blocks hold no hit: one test says so for all sixteen.
-	__m128i any = _mm_or_si128(_mm_or_si128(equal[0], equal[1]), _mm_or_si128(equal[2], equal[3]));
-	if (_mm_movemask_epi8(any) == 0)
-		return 0;
-	unsigned hits = 0;
-	for (int k = 0; k < SCAN_BLOCK / 4; k++)
-		hits |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(equal[k]))) << (4 * k);
-	return hits;
-#else
-	unsigned hits = 0;
-	for (int k = 0; k < SCAN_BLOCK; k++)
-		hits |= static_cast<unsigned>(block[k] == p) << k;
-	return hits;
-#endif
+	uint64_t w;
+	std::memcpy(&w, p, sizeof w);
+	return w;
 }
 
-// Index of the first of probes from..n-1 equal to p, or n when there is none.
-int next_probe(const uint32_t *probe, int from, int n, uint32_t p)
+// Spreads every bit of h over the high ones, where the fingerprint is.
+uint64_t mix(uint64_t h)
 {
-	for (int i = from; i < n; i += SCAN_BLOCK) {
-		unsigned hits = block_hits(probe + i, p);
-		if (n - i < SCAN_BLOCK)
-			hits &= (1u << (n - i)) - 1; // probes past n are stale
+	h ^= h >> 32;
+	h *= 0xd6e8feb86659fd93u;
+	h ^= h >> 32;
+	return h;
+}
+
+// next_fingerprint a fingerprint at a time.
+int next_plain(const uint16_t *fingerprint, int from, int n, uint16_t want)
+{
+	for (int i = from; i < n; i++)
+		if (fingerprint[i] == want)
+			return i;
+	return n;
+}
+
+#if CENSUS_X86
+// Fingerprints past n may match too: they are stale, and only a hit before
+// n counts.
+
+// next_fingerprint sixteen at a time.
+__attribute__((target("sse2"))) int next_sse2(const uint16_t *fingerprint, int from, int n, uint16_t want)
+{
+	const __m128i w = _mm_set1_epi16(static_cast<short>(want));
+	for (int i = from; i < n; i += 16) {
+		const auto *p = reinterpret_cast<const __m128i *>(fingerprint + i);
+		__m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(p), w);
+		__m128i high = _mm_cmpeq_epi16(_mm_loadu_si128(p + 1), w);
+		auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
 		if (hits != 0)
-			return i + __builtin_ctz(hits);
+			return std::min(i + __builtin_ctz(hits), n);
 	}
 	return n;
 }
 
-} // namespace
-
-uint32_t probe_of(const char *name, size_t size)
+// next_fingerprint thirty-two at a time. Packing works within each half of
+// the register, so the permute puts the four quarters back in order.
+__attribute__((target("avx2"))) int next_avx2(const uint16_t *fingerprint, int from, int n, uint16_t want)
 {
-	if (size == 0)
-		return 0;
-	auto byte = [name](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(name[i])); };
-	uint32_t before_last = size >= 2 ? byte(size - 2) : 0;
-	return static_cast<uint32_t>(size & 0xff) | byte(0) << 8 | before_last << 16 | byte(size - 1) << 24;
+	const __m256i w = _mm256_set1_epi16(static_cast<short>(want));
+	for (int i = from; i < n; i += 32) {
+		const auto *p = reinterpret_cast<const __m256i *>(fingerprint + i);
+		__m256i low = _mm256_cmpeq_epi16(_mm256_loadu_si256(p), w);
+		__m256i high = _mm256_cmpeq_epi16(_mm256_loadu_si256(p + 1), w);
+		__m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(low, high), 0xd8);
+		auto hits = static_cast<unsigned>(_mm256_movemask_epi8(packed));
+		if (hits != 0)
+			return std::min(i + __builtin_ctz(hits), n);
+	}
+	return n;
 }
 
-int find_sized(const char *key, size_t size, const Census *census, int distinct)
+// next_fingerprint thirty-two at a time, straight into a mask.
+__attribute__((target("avx512bw"))) int next_avx512(const uint16_t *fingerprint, int from, int n, uint16_t want)
 {
-	if (distinct <= 0 || size >= LINE_SIZE) // no record holds so long a name
-		return -1;
-	uint32_t p = probe_of(key, size);
-	// Equal probes mean equal lengths, so comparing size bytes is strcmp's
-	// equality without looking for the NUL again.
-	for (int i = next_probe(census->probe, 0, distinct, p); i < distinct;
-	     i = next_probe(census->probe, i + 1, distinct, p))
-		if (std::memcmp(census->species[i].species_name, key, size) == 0)
+	const __m512i w = _mm512_set1_epi16(static_cast<short>(want));
+	for (int i = from; i < n; i += 32) {
+		__mmask32 hits = _mm512_cmpeq_epi16_mask(_mm512_loadu_si512(fingerprint + i), w);
+		if (hits != 0)
+			return std::min(i + __builtin_ctz(hits), n);
+	}
+	return n;
+}
+#endif
+
+} // namespace
+
+Key key_of(const char *name, size_t size)
+{
+	Key key;
+	const unsigned char *keep = KEEP + 32 - size;
+	for (int k = 0; k < 4; k++)
+		key.word[k] = word_at(name + 8 * k) & word_at(keep + 8 * k);
+	key.size = size;
+	key.hash = mix(key.word[0] * 0x9e3779b97f4a7c15u + key.word[1] * 0xbf58476d1ce4e5b9u +
+		       key.word[2] * 0x94d049bb133111ebu + key.word[3] * 0xff51afd7ed558ccdu);
+	return key;
+}
+
+int next_fingerprint(Isa isa, const uint16_t *fingerprint, int from, int n, uint16_t want)
+{
+	switch (isa) {
+#if CENSUS_X86
+	case Isa::avx512:
+		return next_avx512(fingerprint, from, n, want);
+	case Isa::avx2:
+		return next_avx2(fingerprint, from, n, want);
+	case Isa::sse2:
+		return next_sse2(fingerprint, from, n, want);
+#endif
+	default:
+		return next_plain(fingerprint, from, n, want);
+	}
+}
+
+bool holds(const Species &record, const Key &key)
+{
+	// Both are zero padded past the name, so one fixed-width compare is
+	// strcmp's equality.
+	return std::memcmp(record.species_name, key.word, LINE_SIZE) == 0;
+}
+
+int find_key(const Key &key, const Census *census, int distinct)
+{
+	Isa isa = active_isa();
+	uint16_t want = fingerprint_of(key);
+	for (int i = next_fingerprint(isa, census->fingerprint, 0, distinct, want); i < distinct;
+	     i = next_fingerprint(isa, census->fingerprint, i + 1, distinct, want))
+		if (holds(census->species[i], key))
 			return i;
 	return -1;
 }
 
 int find(const char *key, const Census *census, int distinct)
 {
-	return find_sized(key, std::strlen(key), census, distinct);
+	size_t size = std::strlen(key);
+	if (size >= LINE_SIZE) // no record holds so long a name
+		return -1;
+	char padded[KEY_READ] = {};
+	std::memcpy(padded, key, size);
+	return find_key(key_of(padded, size), census, distinct);
 }
 
 int compare(const void *a, const void *b)
@@ -86,9 +157,9 @@ int compare(const void *a, const void *b)
 	return byte_order(x->species_name, y->species_name);
 }
 
-bool tally_sized(const char *name, size_t size, Census *census, int *distinct)
+bool tally_key(const Key &key, Census *census, int *distinct)
 {
-	int i = find_sized(name, size, census, *distinct);
+	int i = find_key(key, census, *distinct);
 	if (i >= 0) {
 		census->species[i].tally++;
 		return true;
@@ -97,14 +168,16 @@ bool tally_sized(const char *name, size_t size, Census *census, int *distinct)
 		return false;
 	Species *fresh = &census->species[*distinct];
 	fresh->tally = 1;
-	std::memcpy(fresh->species_name, name, size);
-	fresh->species_name[size] = '\0';
-	census->probe[*distinct] = probe_of(name, size);
+	std::memcpy(fresh->species_name, key.word, LINE_SIZE);
+	census->fingerprint[*distinct] = fingerprint_of(key);
 	++*distinct;
 	return true;
 }
 
 bool tally(const char *name, Census *census, int *distinct)
 {
-	return tally_sized(name, std::strlen(name), census, distinct);
+	size_t size = std::strlen(name);
+	char padded[KEY_READ] = {};
+	std::memcpy(padded, name, size < LINE_SIZE ? size : 0);
+	return size < LINE_SIZE && tally_key(key_of(padded, size), census, distinct);
 }

@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "cpu.h"
+
 constexpr int MAX_SPECIES = 1000; // records in the fixed table
 constexpr int LINE_SIZE = 31;     // a name of up to 30 bytes and its NUL
-constexpr int SCAN_BLOCK = 16;    // probes the scan compares at a time
+constexpr int SCAN_BLOCK = 32;    // fingerprints the widest scan compares at a time
+constexpr size_t KEY_READ = 32;   // bytes key_of reads from a name
 
 // One distinct name and the number of lines that carried it.
 struct Species {
@@ -16,13 +19,22 @@ struct Species {
 	char species_name[LINE_SIZE];
 };
 
-// The fixed table. Beside the records it keeps a probe of each record's
-// name, so that the scan reads one dense array and compares names only where
-// the probe matches. The probes follow the records while a data set is read;
-// sorting the records for the report leaves them stale until the next one.
+// A name of fewer than LINE_SIZE bytes as the table looks it up: its bytes
+// zero padded to 32, their hash, and its length.
+struct Key {
+	uint64_t word[4];
+	uint64_t hash;
+	size_t size;
+};
+
+// The fixed table. Beside the records it keeps a 16-bit fingerprint of each
+// record's name, so that the scan reads one dense array and compares names
+// only where the fingerprint matches. The fingerprints follow the records
+// while a data set is read; sorting the records for the report leaves them
+// stale until the next one.
 struct Census {
 	Species species[MAX_SPECIES];
-	uint32_t probe[MAX_SPECIES + SCAN_BLOCK] = {}; // the scan reads whole blocks
+	uint16_t fingerprint[MAX_SPECIES + SCAN_BLOCK] = {}; // the scan reads whole blocks
 };
 
 // The one order of names: byte by byte as unsigned bytes, a prefix first.
@@ -31,14 +43,28 @@ inline int byte_order(std::string_view a, std::string_view b)
 	return a.compare(b);
 }
 
-// A name's probe: its length, its first byte and its last two bytes.
-uint32_t probe_of(const char *name, size_t size);
+// The key of a name of size < LINE_SIZE bytes. It reads KEY_READ bytes
+// from name, so those past the name must be readable too.
+Key key_of(const char *name, size_t size);
+
+// The fingerprint the scan compares: 16 bits of the key's hash.
+inline uint16_t fingerprint_of(const Key &key)
+{
+	return static_cast<uint16_t>(key.hash >> 48);
+}
+
+// Index of the first of fingerprint[from, n) equal to want, or n, found
+// with the instruction set isa.
+int next_fingerprint(Isa isa, const uint16_t *fingerprint, int from, int n, uint16_t want);
+
+// Whether the record holds the key's name.
+bool holds(const Species &record, const Key &key);
 
 // Index of the record among the first distinct whose name equals key, or -1.
 int find(const char *key, const Census *census, int distinct);
 
-// find for a key of size bytes that need not be NUL-terminated.
-int find_sized(const char *key, size_t size, const Census *census, int distinct);
+// find for a key made by key_of.
+int find_key(const Key &key, const Census *census, int distinct);
 
 // qsort comparator: byte order of the records' names.
 int compare(const void *a, const void *b);
@@ -47,7 +73,7 @@ int compare(const void *a, const void *b);
 // nothing changed, when the name is new and the table is full.
 bool tally(const char *name, Census *census, int *distinct);
 
-// tally for a name of size bytes that need not be NUL-terminated.
-bool tally_sized(const char *name, size_t size, Census *census, int *distinct);
+// tally for a key made by key_of.
+bool tally_key(const Key &key, Census *census, int *distinct);
 
 #endif

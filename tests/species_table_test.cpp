@@ -198,18 +198,34 @@ TEST(Tally, FullTableRefusesNewNameOnly)
 	EXPECT_EQ(table->species[999].tally, 2);
 }
 
-// The overflow tally's count for name, or -1 when it has none.
+// The overflow tally's count for name, or 0 when it has none.
 int64_t tally_of(const Overflow &overflow, std::string_view name)
 {
-	auto it = overflow.names.find(name);
-	return it == overflow.names.end() ? -1 : it->second;
+	return overflow_tally(overflow, name);
+}
+
+// Names as the reader hands them out: with readable bytes after them.
+struct Padded {
+	std::vector<std::string> bytes;
+
+	explicit Padded(const std::vector<std::string> &names)
+	{
+		for (const auto &name : names)
+			bytes.push_back(name + std::string(KEY_READ, '?'));
+	}
+};
+
+// Counts the given names, padded beforehand, as one data set.
+void count_all(const Padded &names, Census *table, int *distinct, Overflow &overflow)
+{
+	for (const auto &name : names.bytes)
+		count_name(std::string_view(name.data(), name.size() - KEY_READ), table, distinct, overflow);
 }
 
 // Counts the given names as one data set.
 void count_all(const std::vector<std::string> &names, Census *table, int *distinct, Overflow &overflow)
 {
-	for (const auto &name : names)
-		count_name(name, table, distinct, overflow);
+	count_all(Padded(names), table, distinct, overflow);
 }
 
 TEST(CountName, LongNamesGoToOverflow)
@@ -222,7 +238,7 @@ TEST(CountName, LongNamesGoToOverflow)
 
 	EXPECT_EQ(distinct, 2);
 	EXPECT_EQ(std::string(table->species[0].species_name), name30);
-	ASSERT_EQ(overflow.names.size(), 1u);
+	ASSERT_EQ(overflow.count, 1u);
 	EXPECT_EQ(tally_of(overflow, name31), 2);
 }
 
@@ -240,9 +256,35 @@ TEST(CountName, PastTheTableNamesGoToOverflow)
 	EXPECT_EQ(distinct, MAX_SPECIES);
 	EXPECT_EQ(table->species[0].tally, 2);   // n0 stays in the table
 	EXPECT_EQ(table->species[999].tally, 2); // and so does the last one that fitted
-	ASSERT_EQ(overflow.names.size(), 2u);
-	EXPECT_EQ(overflow.names.at("n1000"), 1);
-	EXPECT_EQ(overflow.names.at("n1001"), 3);
+	ASSERT_EQ(overflow.count, 2u);
+	EXPECT_EQ(tally_of(overflow, "n1000"), 1);
+	EXPECT_EQ(tally_of(overflow, "n1001"), 3);
+	EXPECT_EQ(tally_of(overflow, "n999"), 0);
+}
+
+TEST(CountName, ManyNamesPastTheTableKeepTheirCounts)
+{
+	// Enough names to grow the slots several times, each counted as often
+	// as its number says, modulo 4.
+	auto table = table_of({});
+	int distinct = 0;
+	Overflow overflow;
+	std::vector<std::string> names;
+	for (int round = 0; round < 4; round++)
+		for (int i = 0; i < 20000; i++)
+			if (i % 4 >= round)
+				names.push_back((i % 7 == 0 ? std::string(40, 'L') : "s") + std::to_string(i));
+	count_all(names, table.get(), &distinct, overflow);
+
+	ASSERT_EQ(distinct, MAX_SPECIES);
+	for (int i = 0; i < 20000; i++) {
+		std::string name = (i % 7 == 0 ? std::string(40, 'L') : "s") + std::to_string(i);
+		int64_t want = i % 4 + 1;
+		int record = find(name.c_str(), table.get(), distinct);
+		int64_t got = record >= 0 ? table->species[record].tally : tally_of(overflow, name);
+		ASSERT_EQ(got, want) << name;
+	}
+	EXPECT_EQ(entries_of(overflow).size(), overflow.count);
 }
 
 TEST(CountName, NoHeapWithinLimits)
@@ -253,15 +295,16 @@ TEST(CountName, NoHeapWithinLimits)
 	std::vector<std::string> names;
 	for (int i = 0; i < MAX_SPECIES; i++)
 		names.push_back(std::string(i % 27, 'x') + std::to_string(i));
+	Padded padded(names);
 
 	allocations = 0;
 	counting = true;
-	count_all(names, table.get(), &distinct, overflow);
-	count_all(names, table.get(), &distinct, overflow);
+	count_all(padded, table.get(), &distinct, overflow);
+	count_all(padded, table.get(), &distinct, overflow);
 	counting = false;
 	EXPECT_EQ(allocations, 0);
 	EXPECT_EQ(distinct, MAX_SPECIES);
-	EXPECT_TRUE(overflow.names.empty());
+	EXPECT_EQ(overflow.count, 0u);
 }
 
 TEST(CountName, OverflowLookupBuildsNoString)
@@ -278,6 +321,19 @@ TEST(CountName, OverflowLookupBuildsNoString)
 	counting = false;
 	EXPECT_EQ(allocations, 0);
 	EXPECT_EQ(tally_of(overflow, longest), 2);
+}
+
+TEST(CountName, NameTooLongForTheArenaTakesItsOwnersString)
+{
+	auto table = table_of({});
+	int distinct = 0;
+	Overflow overflow;
+	std::string owner(ARENA_NAME_MAX + 1, 'z');
+	const char *bytes = owner.data();
+	count_name(owner, table.get(), &distinct, overflow, &owner);
+	ASSERT_EQ(overflow.adopted.size(), 1u);
+	EXPECT_EQ(overflow.adopted[0].data(), bytes); // taken, not copied
+	EXPECT_EQ(tally_of(overflow, std::string(ARENA_NAME_MAX + 1, 'z')), 1);
 }
 
 } // namespace
