@@ -16,6 +16,27 @@
 namespace {
 
 constexpr size_t OUTPUT_SIZE = size_t{64} * 1024;
+constexpr size_t BATCH = 64; // names taken from the reader at a time
+
+// Counts the names of one data set, up to its empty line or the end of
+// input; returns how many there were.
+int64_t tally_data_set(Input &in, Census *census, int *distinct, Overflow &overflow)
+{
+	int64_t total = 0;
+	std::string_view names[BATCH];
+	for (;;) {
+		size_t n = next_names(in, names, BATCH);
+		count_names(names, n, census, distinct, overflow);
+		total += static_cast<int64_t>(n);
+		if (n == BATCH)
+			continue;
+		// The line after them needs the reader's general path.
+		if (!next_name(in, &names[0]) || names[0].empty())
+			return total;
+		total++;
+		count_name(names[0], census, distinct, overflow, &in.spill);
+	}
+}
 
 // Reports a failed read or write, error being its errno; returns the exit
 // status for it.
@@ -68,14 +89,9 @@ int run(Input &in, Output &out, Census *census, FILE *err)
 			separators(out, int64_t{cases} - 1 - t);
 			break;
 		}
-		int64_t total = 0;
 		int distinct = 0;
 		empty(overflow);
-		std::string_view name;
-		while (next_name(in, &name) && !name.empty()) {
-			total++;
-			count_name(name, census, &distinct, overflow, &in.spill);
-		}
+		int64_t total = tally_data_set(in, census, &distinct, overflow);
 		if (in.error != 0) {
 			flush(out); // the reports of the data sets before stand
 			return fail(err, "read error", in.error);

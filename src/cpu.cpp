@@ -33,7 +33,7 @@ bool cpu_has(Isa isa)
 		return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
 	case Isa::avx512:
 		return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-		       __builtin_cpu_supports("bmi2");
+		       __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("bmi2");
 #endif
 	default:
 		return false;

@@ -60,24 +60,37 @@ __attribute__((target("avx512bw"))) uint64_t breaks_avx512(const char *p)
 }
 #endif
 
+// Scans the chunk of up to 64 bytes from block[from] for breaks.
+void scan(Input &in, size_t from)
+{
+	size_t held = in.len - from;
+	in.breaks = breaks_of(active_isa(), in.block + from);
+	if (held < 64)
+		in.breaks &= (uint64_t{1} << held) - 1; // bytes past len are stale
+	in.base = from;
+	in.end = from + std::min<size_t>(held, 64);
+}
+
+// Forgets the breaks before block[from], or all that were found when from
+// lies outside the chunk scanned last.
+void forget_before(Input &in, size_t from)
+{
+	if (from < in.base || from > in.end) {
+		in.base = in.end = from;
+		in.breaks = 0;
+		return;
+	}
+	size_t passed = from - in.base;
+	in.breaks &= passed >= 64 ? 0 : ~uint64_t{0} << passed;
+}
+
 // Index of the first line feed or NUL in block[from, len), or len.
 size_t next_break(Input &in, size_t from)
 {
-	while (from < in.len) {
-		if (from < in.mask_from || from >= in.mask_to) {
-			size_t held = in.len - from;
-			in.mask = breaks_of(active_isa(), in.block + from);
-			if (held < 64)
-				in.mask &= (uint64_t{1} << held) - 1; // bytes past len are stale
-			in.mask_from = from;
-			in.mask_to = from + std::min<size_t>(held, 64);
-		}
-		uint64_t ahead = in.mask >> (from - in.mask_from);
-		if (ahead != 0)
-			return from + static_cast<size_t>(__builtin_ctzll(ahead));
-		from = in.mask_to;
-	}
-	return in.len;
+	forget_before(in, from);
+	while (in.breaks == 0 && in.end < in.len)
+		scan(in, in.end);
+	return in.breaks != 0 ? in.base + static_cast<size_t>(__builtin_ctzll(in.breaks)) : in.len;
 }
 
 // Keeps block[keep, len) at the front of the block and reads what the
@@ -91,8 +104,9 @@ size_t refill(Input &in, size_t keep)
 		std::memmove(in.block, in.block + keep, in.len - keep);
 		in.len -= keep;
 		in.pos = in.pos > keep ? in.pos - keep : 0;
+		in.base = in.end = in.pos; // the breaks found have moved
+		in.breaks = 0;
 	}
-	in.mask_from = in.mask_to = 0;
 	if (in.tied != nullptr)
 		flush(*in.tied);
 	ssize_t got;
@@ -114,6 +128,68 @@ int peek(Input &in)
 	if (in.pos == in.len && refill(in, in.pos) == 0)
 		return EOF;
 	return static_cast<unsigned char>(in.block[in.pos]);
+}
+
+// next_name for any line: one that crosses the block's end, holds a NUL,
+// or ends the input.
+bool next_any_name(Input &in, std::string_view *name)
+{
+	in.spill.clear();
+	bool spilled = false;
+	size_t start = in.pos; // the line's first byte still in the block
+	size_t from = in.pos;  // block[start, from) holds no break
+	size_t at;
+	while ((at = next_break(in, from)) == in.len && !in.ended) {
+		if (in.len - start == in.size) { // the block holds only this line
+			in.spill.append(in.block + start, in.len - start);
+			spilled = true;
+			start = in.len;
+		}
+		in.pos = start;
+		from = at - start;
+		refill(in, start);
+		start = 0;
+	}
+	if (at == in.len && start == at && !spilled) {
+		in.pos = at;
+		forget_before(in, in.pos);
+		return false;
+	}
+
+	bool nul = at < in.len && in.block[at] == '\0';
+	bool lf = at < in.len && !nul;
+	size_t size = at - start;
+	if (spilled)
+		in.spill.append(in.block + start, size);
+	if (lf) {
+		in.pos = at + 1;
+	} else if (nul) {
+		auto *end = static_cast<const char *>(std::memchr(in.block + at, '\n', in.len - at));
+		if (end != nullptr) {
+			in.pos = static_cast<size_t>(end - in.block) + 1;
+		} else {
+			// The rest of the line is read past and not kept.
+			if (!spilled)
+				in.spill.assign(in.block + start, size);
+			spilled = true;
+			in.pos = in.len;
+			skip_line(in);
+		}
+	} else {
+		in.pos = at;
+	}
+	*name = spilled ? std::string_view(in.spill) : std::string_view(in.block + start, size);
+	if (lf && !name->empty() && name->back() == '\r') {
+		name->remove_suffix(1);
+		if (spilled)
+			in.spill.pop_back();
+	}
+	if (spilled && name->size() < INPUT_PAD) {
+		std::memcpy(in.stash, name->data(), name->size());
+		*name = std::string_view(in.stash, name->size());
+	}
+	forget_before(in, in.pos);
+	return true;
 }
 
 } // namespace
@@ -166,6 +242,7 @@ Count read_count(Input &in, int *cases)
 		value = std::min(value * 10 + (c - '0'), limit + 1);
 		in.pos++;
 	}
+	forget_before(in, in.pos);
 	if (negative)
 		value = -value;
 	if (value > INT32_MAX || value < INT32_MIN)
@@ -180,70 +257,49 @@ void skip_line(Input &in)
 		auto *lf = static_cast<const char *>(std::memchr(in.block + in.pos, '\n', in.len - in.pos));
 		if (lf != nullptr) {
 			in.pos = static_cast<size_t>(lf - in.block) + 1;
-			return;
+			break;
 		}
 		in.pos = in.len;
 		if (refill(in, in.pos) == 0)
-			return;
+			break;
 	}
+	forget_before(in, in.pos);
+}
+
+size_t next_names(Input &in, std::string_view *names, size_t most)
+{
+	// Copies of the reader's state, which the compiler can keep in
+	// registers: each name then costs the clearing of its break.
+	const char *block = in.block;
+	size_t pos = in.pos;
+	uint64_t breaks = in.breaks;
+	size_t n = 0;
+	while (n < most) {
+		if (breaks == 0) {
+			if (in.end == in.len)
+				break;
+			scan(in, in.end);
+			breaks = in.breaks;
+			continue;
+		}
+		size_t at = in.base + static_cast<size_t>(__builtin_ctzll(breaks));
+		if (block[at] != '\n' || at == pos)
+			break;
+		size_t size = at - pos - (block[at - 1] == '\r');
+		if (size == 0)
+			break;
+		names[n++] = std::string_view(block + pos, size);
+		breaks &= breaks - 1;
+		pos = at + 1;
+	}
+	in.pos = pos;
+	in.breaks = breaks;
+	return n;
 }
 
 bool next_name(Input &in, std::string_view *name)
 {
-	in.spill.clear();
-	bool spilled = false;
-	size_t start = in.pos; // the line's first byte still in the block
-	size_t from = in.pos;  // block[start, from) holds no break
-	size_t at;
-	while ((at = next_break(in, from)) == in.len && !in.ended) {
-		if (in.len - start == in.size) { // the block holds only this line
-			in.spill.append(in.block + start, in.len - start);
-			spilled = true;
-			start = in.len;
-		}
-		in.pos = start;
-		from = at - start;
-		refill(in, start);
-		start = 0;
-	}
-	if (at == in.len && start == at && !spilled) {
-		in.pos = at;
-		return false;
-	}
-
-	bool nul = at < in.len && in.block[at] == '\0';
-	bool lf = at < in.len && !nul;
-	size_t size = at - start;
-	if (spilled)
-		in.spill.append(in.block + start, size);
-	if (lf) {
-		in.pos = at + 1;
-	} else if (nul) {
-		auto *end = static_cast<const char *>(std::memchr(in.block + at, '\n', in.len - at));
-		if (end != nullptr) {
-			in.pos = static_cast<size_t>(end - in.block) + 1;
-		} else {
-			// The rest of the line is read past and not kept.
-			if (!spilled)
-				in.spill.assign(in.block + start, size);
-			spilled = true;
-			in.pos = in.len;
-			skip_line(in);
-		}
-	} else {
-		in.pos = at;
-	}
-	*name = spilled ? std::string_view(in.spill) : std::string_view(in.block + start, size);
-	if (lf && !name->empty() && name->back() == '\r') {
-		name->remove_suffix(1);
-		if (spilled)
-			in.spill.pop_back();
-	}
-	if (spilled && name->size() < INPUT_PAD) {
-		std::memcpy(in.stash, name->data(), name->size());
-		*name = std::string_view(in.stash, name->size());
-	}
-	return true;
+	return next_names(in, name, 1) == 1 || next_any_name(in, name);
 }
 
 bool exhausted(const Input &in)

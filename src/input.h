@@ -26,9 +26,11 @@ struct Input {
 	int error = 0;        // errno of a failed read, or 0
 	std::string spill{};  // the name of a line longer than the block
 	char stash[INPUT_PAD] = {}; // a short name from spill, with readable bytes after it
-	size_t mask_from = 0; // breaks of block[mask_from, mask_to) are in mask
-	size_t mask_to = 0;
-	uint64_t mask = 0;
+	// The breaks (line feeds and NULs) of block[pos, end) not yet passed:
+	// bit k stands for block[base + k]; end - base is at most 64.
+	size_t base = 0;
+	size_t end = 0;
+	uint64_t breaks = 0;
 };
 
 // What read_count found.
@@ -51,6 +53,12 @@ bool next_name(Input &in, std::string_view *name);
 // Bit k is set when p[k] is a line feed or a NUL, k < 64, found with the
 // instruction set isa.
 uint64_t breaks_of(Isa isa, const char *p);
+
+// Gives up to most names, as next_name would, of the lines that lie whole
+// in the block and end in a line feed, stopping before an empty one or
+// one with a NUL; returns how many. It never reads, and the names hold
+// until the next read.
+size_t next_names(Input &in, std::string_view *names, size_t most);
 
 // Whether the input has nothing more to give.
 bool exhausted(const Input &in);

@@ -58,7 +58,7 @@ uint32_t hash_long(std::string_view name)
 // The hash that places a name among the slots.
 uint32_t overflow_hash(std::string_view name, const Key *key)
 {
-	return key != nullptr ? static_cast<uint32_t>(key->hash >> 16) : hash_long(name);
+	return key != nullptr ? static_cast<uint32_t>(spread_hash(*key) >> 32) : hash_long(name);
 }
 
 // Puts the entry ref into the first free slot from its hash on.
@@ -133,7 +133,7 @@ void count_in_overflow(Overflow &overflow, std::string_view name, uint32_t hash,
 // Where a key's search starts in the index.
 size_t index_home(const Key &key)
 {
-	return static_cast<size_t>(key.hash) & (INDEX_SIZE - 1);
+	return static_cast<size_t>(spread_hash(key)) & (INDEX_SIZE - 1);
 }
 
 // Fills the index from the full table.
@@ -230,6 +230,16 @@ void count_name(std::string_view name, Census *census, int *distinct, Overflow &
 		return;
 	}
 	count_in_overflow(overflow, name, overflow_hash(name, &key), owner);
+}
+
+void count_names(const std::string_view *names, size_t n, Census *census, int *distinct, Overflow &overflow)
+{
+	for (size_t i = 0; i < n; i++) {
+		if (!overflow.index.built)
+			i += tally_names(names + i, n - i, census, distinct);
+		if (i < n)
+			count_name(names[i], census, distinct, overflow);
+	}
 }
 
 int64_t overflow_tally(const Overflow &overflow, std::string_view name)

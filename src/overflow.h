@@ -67,6 +67,9 @@ void empty(Overflow &overflow);
 void count_name(std::string_view name, Census *census, int *distinct, Overflow &overflow,
 		std::string *owner = nullptr);
 
+// count_name for each of n names, none of them held by an owner.
+void count_names(const std::string_view *names, size_t n, Census *census, int *distinct, Overflow &overflow);
+
 // The overflow's count for name, or 0.
 int64_t overflow_tally(const Overflow &overflow, std::string_view name);
 

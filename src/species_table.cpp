@@ -25,14 +25,7 @@ uint64_t word_at(const void *p)
 	return w;
 }
 
-// Spreads every bit of h over the high ones, where the fingerprint is.
-uint64_t mix(uint64_t h)
-{
-	h ^= h >> 32;
-	h *= 0xd6e8feb86659fd93u;
-	h ^= h >> 32;
-	return h;
-}
+constexpr int NARROW_SCAN = 64; // tables up to this size are scanned with SSE2
 
 // next_fingerprint a fingerprint at a time.
 int next_plain(const uint16_t *fingerprint, int from, int n, uint16_t want)
@@ -47,8 +40,8 @@ int next_plain(const uint16_t *fingerprint, int from, int n, uint16_t want)
 // Fingerprints past n may match too: they are stale, and only a hit before
 // n counts.
 
-// next_fingerprint sixteen at a time.
-__attribute__((target("sse2"))) int next_sse2(const uint16_t *fingerprint, int from, int n, uint16_t want)
+// next_fingerprint sixteen at a time; SSE2 is x86-64's baseline.
+inline int next_sse2(const uint16_t *fingerprint, int from, int n, uint16_t want)
 {
 	const __m128i w = _mm_set1_epi16(static_cast<short>(want));
 	for (int i = from; i < n; i += 16) {
@@ -92,19 +85,142 @@ __attribute__((target("avx512bw"))) int next_avx512(const uint16_t *fingerprint,
 }
 #endif
 
-} // namespace
-
-Key key_of(const char *name, size_t size)
+// key_of, inlined where names are counted.
+[[gnu::always_inline]] inline Key make_key(const char *name, size_t size)
 {
 	Key key;
 	const unsigned char *keep = KEEP + 32 - size;
 	for (int k = 0; k < 4; k++)
 		key.word[k] = word_at(name + 8 * k) & word_at(keep + 8 * k);
-	key.size = size;
-	key.hash = mix(key.word[0] * 0x9e3779b97f4a7c15u + key.word[1] * 0xbf58476d1ce4e5b9u +
-		       key.word[2] * 0x94d049bb133111ebu + key.word[3] * 0xff51afd7ed558ccdu);
+	// A product's high bits depend on all of a word's bits; four products
+	// are formed side by side.
+	key.hash = (key.word[0] * 0x9e3779b97f4a7c15u) ^ (key.word[1] * 0xbf58476d1ce4e5b9u) ^
+		   (key.word[2] * 0x94d049bb133111ebu) ^ (key.word[3] * 0xff51afd7ed558ccdu);
 	return key;
 }
+
+// holds, inlined. Both are zero padded past the name, so comparing all
+// LINE_SIZE bytes at once is strcmp's equality.
+[[gnu::always_inline]] inline bool same_name(const Species &record, const Key &key)
+{
+	const char *name = record.species_name;
+#if defined(__SSE2__)
+	// Two halves of 16 bytes, read from the key where they were written.
+	// The record's byte 31 is the padding after its name and is left out.
+	auto load = [](const void *p) { return _mm_loadu_si128(static_cast<const __m128i *>(p)); };
+	auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(name), load(key.word))));
+	auto high = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(name + 16), load(key.word + 2))));
+	return (low | high << 16 | 1u << 31) == 0xffffffffu;
+#else
+	const auto *bytes = reinterpret_cast<const char *>(key.word);
+	uint64_t differ = (word_at(name) ^ key.word[0]) | (word_at(name + 8) ^ key.word[1]) |
+			  (word_at(name + 16) ^ key.word[2]) | (word_at(name + LINE_SIZE - 8) ^ word_at(bytes + LINE_SIZE - 8));
+	return differ == 0;
+#endif
+}
+
+// next_fingerprint for a scan: a small table takes a few baseline compares,
+// inlined here; only a larger one repays the call to the widest.
+[[gnu::always_inline]] inline int next_candidate(Isa isa, const uint16_t *fingerprint, int from, int n, uint16_t want)
+{
+#if CENSUS_X86
+	if (n <= NARROW_SCAN && isa >= Isa::sse2)
+		return next_sse2(fingerprint, from, n, want);
+#endif
+	return next_fingerprint(isa, fingerprint, from, n, want);
+}
+
+// find_key, inlined: the scan from index 0 up, the first equal name wins.
+[[gnu::always_inline]] inline int scan(const Key &key, const Census *census, int distinct)
+{
+	Isa isa = active_isa();
+	uint16_t want = fingerprint_of(key);
+	for (int i = next_candidate(isa, census->fingerprint, 0, distinct, want); i < distinct;
+	     i = next_candidate(isa, census->fingerprint, i + 1, distinct, want))
+		if (same_name(census->species[i], key))
+			return i;
+	return -1;
+}
+
+// tally_key, inlined: the tally step.
+[[gnu::always_inline]] inline bool tally_step(const Key &key, Census *census, int *distinct)
+{
+	int i = scan(key, census, *distinct);
+	if (i >= 0) {
+		census->species[i].tally++;
+		return true;
+	}
+	if (*distinct == MAX_SPECIES)
+		return false;
+	Species *fresh = &census->species[*distinct];
+	fresh->tally = 1;
+	std::memcpy(fresh->species_name, key.word, LINE_SIZE);
+	census->fingerprint[*distinct] = fingerprint_of(key);
+	++*distinct;
+	return true;
+}
+
+#if CENSUS_X86
+// tally_names with AVX-512 from end to end: a masked load makes the key, one
+// multiply forms the hash's four products, and a compare covers 32
+// fingerprints. It counts exactly as tally_step does.
+__attribute__((target("avx512bw,avx512vl,avx512dq,bmi2"))) size_t
+tally_names_avx512(const std::string_view *names, size_t n, Census *census, int *distinct)
+{
+	const __m256i multipliers = _mm256_setr_epi64x(static_cast<long long>(0x9e3779b97f4a7c15u),
+						       static_cast<long long>(0xbf58476d1ce4e5b9u),
+						       static_cast<long long>(0x94d049bb133111ebu),
+						       static_cast<long long>(0xff51afd7ed558ccdu));
+	const __mmask32 name_bytes = (1u << (LINE_SIZE)) - 1; // of a record's 32, the last is padding
+	int in_use = *distinct;
+	size_t i = 0;
+	for (; i < n; i++) {
+		size_t size = names[i].size();
+		if (size >= LINE_SIZE)
+			break;
+		__m256i key = _mm256_maskz_loadu_epi8(_bzhi_u32(~0u, static_cast<unsigned>(size)), names[i].data());
+		__m256i products = _mm256_mullo_epi64(key, multipliers);
+		__m128i half = _mm_xor_si128(_mm256_castsi256_si128(products), _mm256_extracti128_si256(products, 1));
+		auto hash = static_cast<uint64_t>(_mm_cvtsi128_si64(half) ^ _mm_extract_epi64(half, 1));
+		auto want = static_cast<uint16_t>(hash >> 48);
+		const __m512i wanted = _mm512_set1_epi16(static_cast<short>(want));
+
+		// Two compares, 64 fingerprints, at a time: half the exits from
+		// the loop, which a branch cannot foresee.
+		int found = -1;
+		for (int from = 0; from < in_use && found < 0; from += 2 * SCAN_BLOCK) {
+			const auto *block = census->fingerprint + from;
+			uint64_t hits = _mm512_cmpeq_epi16_mask(_mm512_load_si512(block), wanted) |
+					uint64_t{_mm512_cmpeq_epi16_mask(_mm512_load_si512(block + SCAN_BLOCK), wanted)} << 32;
+			// bzhi reads only the low byte of its count, so it is kept below 65.
+			hits = _bzhi_u64(hits, static_cast<unsigned>(std::min(in_use - from, 2 * SCAN_BLOCK)));
+			for (; hits != 0; hits &= hits - 1) {
+				int at = from + __builtin_ctzll(hits);
+				__m256i held = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(census->species[at].species_name));
+				if ((_mm256_cmpneq_epi8_mask(held, key) & name_bytes) == 0) {
+					found = at;
+					break;
+				}
+			}
+		}
+		if (found >= 0) {
+			census->species[found].tally++;
+			continue;
+		}
+		if (in_use == MAX_SPECIES)
+			break;
+		Species *fresh = &census->species[in_use];
+		fresh->tally = 1;
+		_mm256_mask_storeu_epi8(fresh->species_name, name_bytes, key);
+		census->fingerprint[in_use] = want;
+		in_use++;
+	}
+	*distinct = in_use;
+	return i;
+}
+#endif
+
+} // namespace
 
 int next_fingerprint(Isa isa, const uint16_t *fingerprint, int from, int n, uint16_t want)
 {
@@ -122,22 +238,19 @@ int next_fingerprint(Isa isa, const uint16_t *fingerprint, int from, int n, uint
 	}
 }
 
+Key key_of(const char *name, size_t size)
+{
+	return make_key(name, size);
+}
+
 bool holds(const Species &record, const Key &key)
 {
-	// Both are zero padded past the name, so one fixed-width compare is
-	// strcmp's equality.
-	return std::memcmp(record.species_name, key.word, LINE_SIZE) == 0;
+	return same_name(record, key);
 }
 
 int find_key(const Key &key, const Census *census, int distinct)
 {
-	Isa isa = active_isa();
-	uint16_t want = fingerprint_of(key);
-	for (int i = next_fingerprint(isa, census->fingerprint, 0, distinct, want); i < distinct;
-	     i = next_fingerprint(isa, census->fingerprint, i + 1, distinct, want))
-		if (holds(census->species[i], key))
-			return i;
-	return -1;
+	return scan(key, census, distinct);
 }
 
 int find(const char *key, const Census *census, int distinct)
@@ -147,7 +260,7 @@ int find(const char *key, const Census *census, int distinct)
 		return -1;
 	char padded[KEY_READ] = {};
 	std::memcpy(padded, key, size);
-	return find_key(key_of(padded, size), census, distinct);
+	return scan(make_key(padded, size), census, distinct);
 }
 
 int compare(const void *a, const void *b)
@@ -159,19 +272,24 @@ int compare(const void *a, const void *b)
 
 bool tally_key(const Key &key, Census *census, int *distinct)
 {
-	int i = find_key(key, census, *distinct);
-	if (i >= 0) {
-		census->species[i].tally++;
-		return true;
-	}
-	if (*distinct == MAX_SPECIES)
-		return false;
-	Species *fresh = &census->species[*distinct];
-	fresh->tally = 1;
-	std::memcpy(fresh->species_name, key.word, LINE_SIZE);
-	census->fingerprint[*distinct] = fingerprint_of(key);
-	++*distinct;
-	return true;
+	return tally_step(key, census, distinct);
+}
+
+size_t tally_names(const std::string_view *names, size_t n, Census *census, int *distinct)
+{
+#if CENSUS_X86
+	if (active_isa() == Isa::avx512)
+		return tally_names_avx512(names, n, census, distinct);
+#endif
+	// One loop over them all, with every step inlined, keeps the table and
+	// the count in registers.
+	int in_use = *distinct;
+	size_t i = 0;
+	while (i < n && names[i].size() < LINE_SIZE &&
+	       tally_step(make_key(names[i].data(), names[i].size()), census, &in_use))
+		i++;
+	*distinct = in_use;
+	return i;
 }
 
 bool tally(const char *name, Census *census, int *distinct)
@@ -179,5 +297,5 @@ bool tally(const char *name, Census *census, int *distinct)
 	size_t size = std::strlen(name);
 	char padded[KEY_READ] = {};
 	std::memcpy(padded, name, size < LINE_SIZE ? size : 0);
-	return size < LINE_SIZE && tally_key(key_of(padded, size), census, distinct);
+	return size < LINE_SIZE && tally_step(make_key(padded, size), census, distinct);
 }

@@ -10,7 +10,7 @@
 
 constexpr int MAX_SPECIES = 1000; // records in the fixed table
 constexpr int LINE_SIZE = 31;     // a name of up to 30 bytes and its NUL
-constexpr int SCAN_BLOCK = 32;    // fingerprints the widest scan compares at a time
+constexpr int SCAN_BLOCK = 32;    // fingerprints the widest compare covers; the scan reads two at a time
 constexpr size_t KEY_READ = 32;   // bytes key_of reads from a name
 
 // One distinct name and the number of lines that carried it.
@@ -20,11 +20,11 @@ struct Species {
 };
 
 // A name of fewer than LINE_SIZE bytes as the table looks it up: its bytes
-// zero padded to 32, their hash, and its length.
+// zero padded to 32, and a quick hash of them whose high bits are well
+// spread.
 struct Key {
 	uint64_t word[4];
 	uint64_t hash;
-	size_t size;
 };
 
 // The fixed table. Beside the records it keeps a 16-bit fingerprint of each
@@ -34,7 +34,8 @@ struct Key {
 // stale until the next one.
 struct Census {
 	Species species[MAX_SPECIES];
-	uint16_t fingerprint[MAX_SPECIES + SCAN_BLOCK] = {}; // the scan reads whole blocks
+	// The scan reads whole blocks, each on a cache line of its own.
+	alignas(64) uint16_t fingerprint[MAX_SPECIES + 2 * SCAN_BLOCK] = {};
 };
 
 // The one order of names: byte by byte as unsigned bytes, a prefix first.
@@ -47,10 +48,18 @@ inline int byte_order(std::string_view a, std::string_view b)
 // from name, so those past the name must be readable too.
 Key key_of(const char *name, size_t size);
 
-// The fingerprint the scan compares: 16 bits of the key's hash.
+// The fingerprint the scan compares: the high 16 bits of the key's hash.
 inline uint16_t fingerprint_of(const Key &key)
 {
 	return static_cast<uint16_t>(key.hash >> 48);
+}
+
+// The key's hash with every bit spread, for tables indexed by low bits.
+inline uint64_t spread_hash(const Key &key)
+{
+	uint64_t h = key.hash ^ key.hash >> 32;
+	h *= 0xd6e8feb86659fd93u;
+	return h ^ h >> 32;
 }
 
 // Index of the first of fingerprint[from, n) equal to want, or n, found
@@ -75,5 +84,10 @@ bool tally(const char *name, Census *census, int *distinct);
 
 // tally for a key made by key_of.
 bool tally_key(const Key &key, Census *census, int *distinct);
+
+// Counts names in the table, in order, up to the first that is too long for
+// it or new to a full one; returns how many it counted. Each name must be
+// followed by readable bytes up to KEY_READ from its first.
+size_t tally_names(const std::string_view *names, size_t n, Census *census, int *distinct);
 
 #endif
