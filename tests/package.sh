@@ -1,36 +1,65 @@
 #!/bin/bash
 # Checks the manual page, the install tree and the Debian package made from
-# the build folder given.
+# the build folder given: lintian, hardening, and that a second build makes
+# the same package bytes.
 set -u
 build=${1:?usage: package.sh build-folder}
+build=$(cd "$build" && pwd)
 source=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/checks.sh"
 
-# Lines about the machine's own manual database say nothing of this page.
-lint=$(mandoc -T lint "$source/census.1" 2>&1 | grep -v 'outdated mandoc.db')
+version=$(sed -n 's/^project(census VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
+page=$build/census.1
+
+# Lines about the machine's own manual database say nothing of this page;
+# mandoc would rather .Os were empty, as on a BSD's own pages, but a page
+# that ships apart from any system names its package and version there.
+lint=$(mandoc -T lint "$page" 2>&1 | grep -v -e 'outdated mandoc.db' -e 'operating system explicitly specified')
 [ -z "$lint" ]
 check "mandoc -T lint says nothing${lint:+: $lint}" $?
-lint=$(groff -ww -z -mandoc "$source/census.1" 2>&1)
+lint=$(groff -ww -z -mandoc "$page" 2>&1)
 [ -z "$lint" ]
 check "groff -ww says nothing${lint:+: $lint}" $?
+grep -qx "\.Os census $version" "$page"
+check "the page's .Os names census $version" $?
+
+# gzip -9n: no name, no time stamp, best compression (XFL 2), Unix.
+gzip_9n() { [ "$(od -An -tx1 -N10 "$1" | tr -d ' ')" = 1f8b0800000000000203 ]; }
 
 cmake --install "$build" --prefix "$work/tree" >/dev/null
-[ -x "$work/tree/bin/census" ] && [ -f "$work/tree/share/man/man1/census.1" ]
-check "install tree holds bin/census and share/man/man1/census.1" $?
-"$work/tree/bin/census" <"$source/examples/survey.txt" | cmp -s - "$source/examples/survey.expected"
+tree=$work/tree
+[ -x "$tree/bin/census" ] && [ -f "$tree/share/man/man1/census.1.gz" ] &&
+	[ -f "$tree/share/doc/census/copyright" ] && [ -f "$tree/share/doc/census/changelog.gz" ]
+check "install tree holds bin/census, share/man/man1/census.1.gz, share/doc/census/copyright and changelog.gz" $?
+gzip_9n "$tree/share/man/man1/census.1.gz" && gzip -dc "$tree/share/man/man1/census.1.gz" | cmp -s - "$page"
+check "installed page is the configured one, made with gzip -9n" $?
+gzip_9n "$tree/share/doc/census/changelog.gz" &&
+	gzip -dc "$tree/share/doc/census/changelog.gz" | cmp -s - "$source/packaging/changelog"
+check "installed changelog is the repository's, made with gzip -9n" $?
+"$tree/bin/census" <"$source/examples/survey.txt" | cmp -s - "$source/examples/survey.expected"
 check "installed census prints the example's report" $?
 
-version=$(sed -n 's/^project(census VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
-rm -f "$build"/census_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
-deb=$(ls "$build"/census_*.deb 2>/dev/null | head -1)
+logged=$(dpkg-parsechangelog -l "$source/packaging/changelog" -S Version)
+[ "$logged" = "$version" ]
+check "changelog's latest entry is the project's version ($logged)" $?
+epoch=$(dpkg-parsechangelog -l "$source/packaging/changelog" -S Timestamp)
+
+# Packages the build folder given ($1) with the changelog's time stamp.
+package() {
+	rm -f "$1"/census_*.deb
+	(cd "$1" && SOURCE_DATE_EPOCH=$epoch cpack -G DEB >/dev/null)
+	ls "$1"/census_*.deb 2>/dev/null | head -1
+}
+deb=$(package "$build")
 [ -n "$deb" ]
 check "cpack -G DEB made a package ($deb)" $?
 contents=$(dpkg-deb -c "$deb" 2>/dev/null)
-grep -q ' \./usr/bin/census$' <<<"$contents" && grep -q ' \./usr/share/man/man1/census\.1$' <<<"$contents"
-check "package holds /usr/bin/census and its manual page" $?
+for file in bin/census share/man/man1/census.1.gz share/doc/census/copyright share/doc/census/changelog.gz; do
+	grep -q " \./usr/$file\$" <<<"$contents"
+	check "package holds /usr/$file" $?
+done
 info=$(dpkg-deb -I "$deb" 2>/dev/null)
 # The value of a control field in dpkg-deb -I's listing, or nothing.
 field() { sed -n "s/^ $1: //p" <<<"$info" | head -1; }
@@ -41,5 +70,31 @@ for name in Package Version Maintainer Description Depends Section Architecture;
 done
 [ "$(field Version)" = "$version" ]
 check "package version is the project's, $version" $?
+
+# lintian's hardening tags are informational; they fail here all the same.
+tags=$(lintian -I --pedantic "$deb" 2>&1 | grep -v 'running with root privileges')
+bad=$(grep -E '^[EW]: |^[A-Z]: [^ ]+: hardening-' <<<"$tags")
+[ -z "$bad" ]
+check "lintian -I --pedantic: no error, warning or hardening tag" $? "${tags:-no tags}"
+
+dpkg-deb -x "$deb" "$work/unpacked"
+binary=$work/unpacked/usr/bin/census
+headers=$(readelf -h -l -d -S -W "$binary" 2>&1)
+grep -q 'DYN (Position-Independent Executable' <<<"$headers" && grep -q 'GNU_RELRO' <<<"$headers" &&
+	grep -q 'FLAGS_1.*NOW.*PIE' <<<"$headers"
+check "packaged binary is PIE with full RELRO" $?
+! grep -q ' \.comment ' <<<"$headers"
+check "packaged binary has no .comment section" $?
+
+# A second build in another folder, with the first one's compiler and type.
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+cmake -S "$source" -B "$work/again" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" \
+	-DCMAKE_CXX_COMPILER="$(cached CMAKE_CXX_COMPILER)" -DCMAKE_CXX_FLAGS="$(cached CMAKE_CXX_FLAGS)" \
+	-DCENSUS_HARDEN="$(cached CENSUS_HARDEN)" >/dev/null &&
+	cmake --build "$work/again" -j "$(nproc)" --target census documents >/dev/null
+again=$(package "$work/again")
+sums=$(sha256sum "$deb" ${again:+"$again"} | cut -c 1-64 | paste -sd ' ')
+[ -n "$again" ] && cmp -s "$deb" "$again"
+check "a second build makes the same package bytes (SOURCE_DATE_EPOCH=$epoch)" $? "sha256 $sums"
 
 finish
