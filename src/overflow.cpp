@@ -2,6 +2,7 @@
 // in an arena.
 #include "overflow.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -78,7 +79,7 @@ void grow(Overflow &overflow)
 	size_t size = overflow.slots.empty() ? 1024 : 2 * overflow.slots.size();
 	overflow.slots = std::vector<Slot>();
 	overflow.slots.assign(size, Slot{0, 0});
-	for (uint32_t ref : entries_of(overflow))
+	for (uint32_t ref = first_entry(overflow); ref != 0; ref = next_entry(overflow, ref))
 		place(overflow.slots, entry_at(overflow.arena, ref)->hash, ref);
 }
 
@@ -163,6 +164,40 @@ int indexed(const TableIndex &index, const Census *census, const Key &key)
 	return -1;
 }
 
+constexpr size_t PREFETCHED = 32; // names whose look-ups are started together
+
+// Counts up to PREFETCHED names once the table is full. Their slots, and
+// the entries the slots point to, are most likely in no cache, so the
+// loads for all of them are started before any is waited for.
+void count_past_table(const std::string_view *names, size_t n, Census *census, Overflow &overflow)
+{
+	Key keys[PREFETCHED];
+	uint32_t hashes[PREFETCHED];
+	for (size_t j = 0; j < n; j++) {
+		bool fits = names[j].size() < LINE_SIZE;
+		if (fits)
+			keys[j] = key_of(names[j].data(), names[j].size());
+		hashes[j] = overflow_hash(names[j], fits ? &keys[j] : nullptr);
+		if (!overflow.slots.empty())
+			__builtin_prefetch(&overflow.slots[hashes[j] & (overflow.slots.size() - 1)]);
+	}
+	for (size_t j = 0; j < n && !overflow.slots.empty(); j++) {
+		const Slot &slot = overflow.slots[hashes[j] & (overflow.slots.size() - 1)];
+		if (slot.ref != 0)
+			__builtin_prefetch(entry_at(overflow.arena, slot.ref));
+	}
+	for (size_t j = 0; j < n; j++) {
+		if (names[j].size() < LINE_SIZE) {
+			int i = indexed(overflow.index, census, keys[j]);
+			if (i >= 0) {
+				census->species[i].tally++;
+				continue;
+			}
+		}
+		count_in_overflow(overflow, names[j], hashes[j], nullptr);
+	}
+}
+
 } // namespace
 
 static_assert(MAX_SPECIES < INDEX_SIZE / 2, "the index stays at most half full");
@@ -186,17 +221,24 @@ std::string_view name_of(const Overflow &overflow, const Entry *entry)
 	return overflow.adopted[number];
 }
 
-std::vector<uint32_t> entries_of(const Overflow &overflow)
+uint32_t first_entry(const Overflow &overflow)
 {
-	std::vector<uint32_t> refs;
-	refs.reserve(overflow.count);
+	return overflow.count > 0 ? 1 : 0;
+}
+
+uint32_t next_entry(const Overflow &overflow, uint32_t ref)
+{
 	const Arena &arena = overflow.arena;
-	for (size_t chunk = 0; chunk < arena.chunks.size(); chunk++)
-		for (size_t at = 0; at < arena.used[chunk];) {
-			refs.push_back(static_cast<uint32_t>((chunk << PLACE_BITS | at / UNIT) + 1));
-			at += footprint(reinterpret_cast<const Entry *>(arena.chunks[chunk].get() + at));
-		}
-	return refs;
+	uint32_t at = ref - 1;
+	size_t chunk = at >> PLACE_BITS;
+	size_t place = (at & ((1u << PLACE_BITS) - 1)) * UNIT + footprint(entry_at(arena, ref));
+	if (place >= arena.used[chunk]) { // chunks are filled in order and never left empty
+		chunk++;
+		place = 0;
+	}
+	if (chunk == arena.chunks.size())
+		return 0;
+	return static_cast<uint32_t>((chunk << PLACE_BITS | place / UNIT) + 1);
 }
 
 void drop_slots(Overflow &overflow)
@@ -234,12 +276,14 @@ void count_name(std::string_view name, Census *census, int *distinct, Overflow &
 
 void count_names(const std::string_view *names, size_t n, Census *census, int *distinct, Overflow &overflow)
 {
-	for (size_t i = 0; i < n; i++) {
-		if (!overflow.index.built)
-			i += tally_names(names + i, n - i, census, distinct);
+	size_t i = 0;
+	for (; i < n && !overflow.index.built; i++) {
+		i += tally_names(names + i, n - i, census, distinct);
 		if (i < n)
 			count_name(names[i], census, distinct, overflow);
 	}
+	for (; i < n; i += PREFETCHED)
+		count_past_table(names + i, std::min(n - i, PREFETCHED), census, overflow);
 }
 
 int64_t overflow_tally(const Overflow &overflow, std::string_view name)

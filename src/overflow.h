@@ -79,8 +79,11 @@ Entry *entry_at(const Arena &arena, uint32_t ref);
 // The name of an entry.
 std::string_view name_of(const Overflow &overflow, const Entry *entry);
 
-// The references of every entry, in the order they were made.
-std::vector<uint32_t> entries_of(const Overflow &overflow);
+// The reference of the first entry made, or 0 when there is none.
+uint32_t first_entry(const Overflow &overflow);
+
+// The reference of the entry made after ref, or 0 after the last.
+uint32_t next_entry(const Overflow &overflow, uint32_t ref);
 
 // Gives back the slots, once counting is done; the entries stay.
 void drop_slots(Overflow &overflow);

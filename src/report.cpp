@@ -96,12 +96,11 @@ size_t share_text(int64_t tally, int64_t total, char *text)
 
 namespace {
 
-// An overflow entry for sorting, with the first twelve bytes of its name,
-// zero padded, as big-endian numbers: most comparisons end there, without
-// a trip to the name itself.
+// An overflow entry for sorting, with the first sixteen bytes of its name,
+// zero padded, as two big-endian numbers: most comparisons end there,
+// without a trip to the name itself.
 struct Ranked {
-	uint64_t head;
-	uint32_t next;
+	uint64_t head[2];
 	uint32_t ref;
 };
 
@@ -109,12 +108,12 @@ struct Ranked {
 Ranked ranked(const Overflow &overflow, uint32_t ref)
 {
 	std::string_view name = name_of(overflow, entry_at(overflow.arena, ref));
-	uint64_t head[2] = {0, 0};
-	for (size_t i = 0; i < 12; i++) {
+	Ranked r{{0, 0}, ref};
+	for (size_t i = 0; i < 16; i++) {
 		unsigned byte = i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
-		head[i / 8] = head[i / 8] << 8 | byte;
+		r.head[i / 8] = r.head[i / 8] << 8 | byte;
 	}
-	return {head[0], static_cast<uint32_t>(head[1]), ref};
+	return r;
 }
 
 // The overflow's entries in byte order. Heads that differ order their
@@ -122,17 +121,16 @@ Ranked ranked(const Overflow &overflow, uint32_t ref)
 // to byte_order.
 std::vector<Ranked> sorted_entries(const Overflow &overflow)
 {
-	std::vector<uint32_t> refs = entries_of(overflow);
 	std::vector<Ranked> rest;
-	rest.reserve(refs.size());
-	for (uint32_t ref : refs)
+	rest.reserve(overflow.count);
+	for (uint32_t ref = first_entry(overflow); ref != 0; ref = next_entry(overflow, ref))
 		rest.push_back(ranked(overflow, ref));
 	auto name = [&overflow](const Ranked &r) { return name_of(overflow, entry_at(overflow.arena, r.ref)); };
 	std::sort(rest.begin(), rest.end(), [&name](const Ranked &a, const Ranked &b) {
-		if (a.head != b.head)
-			return a.head < b.head;
-		if (a.next != b.next)
-			return a.next < b.next;
+		if (a.head[0] != b.head[0])
+			return a.head[0] < b.head[0];
+		if (a.head[1] != b.head[1])
+			return a.head[1] < b.head[1];
 		return byte_order(name(a), name(b)) < 0;
 	});
 	return rest;

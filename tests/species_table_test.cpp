@@ -284,7 +284,10 @@ TEST(CountName, ManyNamesPastTheTableKeepTheirCounts)
 		int64_t got = record >= 0 ? table->species[record].tally : tally_of(overflow, name);
 		ASSERT_EQ(got, want) << name;
 	}
-	EXPECT_EQ(entries_of(overflow).size(), overflow.count);
+	size_t entries = 0;
+	for (uint32_t ref = first_entry(overflow); ref != 0; ref = next_entry(overflow, ref))
+		entries++;
+	EXPECT_EQ(entries, overflow.count);
 }
 
 TEST(CountName, NoHeapWithinLimits)
