@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Runs census and the model on seeded generated inputs and compares them.
 
-Usage: differential.py CENSUS [--cases N] [--seed S]
+Usage: differential.py [--cases N] [--seed S] CENSUS [ARGUMENT...]
 
 Each case is made from its own seed, so a mismatch can be replayed with
---seed SEED --cases 1; its input is also saved beside the report.
+--seed SEED --cases 1; its input is also saved beside the report. A
+command that exits 77 on the first case cannot run here: the test is then
+skipped with status 77.
 """
 import argparse
 import random
@@ -100,7 +102,7 @@ def generate(rng):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("census")
+    parser.add_argument("census", nargs="+", help="the command to test, with its arguments")
     parser.add_argument("--cases", type=int, default=500)
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
@@ -109,7 +111,10 @@ def main():
     saved = None  # made at the first mismatch, for its input
     for seed in range(args.seed, args.seed + args.cases):
         data = generate(random.Random(seed))
-        got = subprocess.run([args.census], input=data, capture_output=True)
+        got = subprocess.run(args.census, input=data, capture_output=True)
+        if got.returncode == 77 and seed == args.seed:
+            print(f"{' '.join(args.census)} cannot run on this machine: skipped")
+            return 77
         want = model.census(data)
         if (got.stdout, got.stderr, got.returncode) != want:
             failed += 1

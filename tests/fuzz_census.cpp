@@ -1,16 +1,19 @@
-// libFuzzer target: the whole filter over one input, read once with a block
-// of a few bytes, so that every line crosses refills, and once with the real
-// block; the two runs must agree byte for byte.
+// libFuzzer target: the whole filter over one input, read once with the
+// real block and the widest instruction set, and once with a block of a few
+// bytes, so that every line crosses refills, and another instruction set
+// the CPU has, each in turn; the two runs must agree byte for byte.
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include "census.h"
+#include "cpu.h"
 
 namespace {
 
@@ -66,9 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	static bool cap = capped();
 	(void)cap;
+	static const Isa widest = active_isa();
+	static size_t turn = 0;
+	Isa other = ALL_ISAS[turn++ % std::size(ALL_ISAS)];
+	if (!cpu_has(other))
+		other = Isa::plain;
+
 	std::string small, whole;
-	int small_status = run(data, size, 1 + size % 7, &small);
+	use_isa(widest);
 	int whole_status = run(data, size, INPUT_SIZE, &whole);
+	use_isa(other);
+	int small_status = run(data, size, 1 + size % 7, &small);
+	use_isa(widest);
 	if (small_status != whole_status || small != whole)
 		std::abort();
 	return 0;

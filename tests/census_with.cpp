@@ -1,0 +1,22 @@
+// census with its per-line loops held to one instruction set, so that the
+// differential test can run every variant this CPU has:
+//   census_with avx2 < input
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "census.h"
+#include "cpu.h"
+
+int main(int argc, char **argv)
+{
+	for (Isa isa : ALL_ISAS)
+		if (argc == 2 && std::strcmp(argv[1], isa_name(isa)) == 0) {
+			if (!cpu_has(isa))
+				return 77; // the test is skipped on this CPU
+			use_isa(isa);
+			return census_run(STDIN_FILENO, STDOUT_FILENO, stderr);
+		}
+	std::fputs("usage: census_with plain|sse2|avx2|avx512 < input\n", stderr);
+	return 2;
+}
