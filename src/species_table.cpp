@@ -265,9 +265,11 @@ int find(const char *key, const Census *census, int distinct)
 
 int compare(const void *a, const void *b)
 {
+	// Records are zero padded past their names, and names hold no NUL, so
+	// comparing whole records is byte_order of the names.
 	const auto *x = static_cast<const Species *>(a);
 	const auto *y = static_cast<const Species *>(b);
-	return byte_order(x->species_name, y->species_name);
+	return std::memcmp(x->species_name, y->species_name, LINE_SIZE);
 }
 
 bool tally_key(const Key &key, Census *census, int *distinct)
