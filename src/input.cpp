@@ -272,6 +272,7 @@ size_t next_names(Input &in, std::string_view *names, size_t most)
 	// registers: each name then costs the clearing of its break.
 	const char *block = in.block;
 	size_t pos = in.pos;
+	size_t base = in.base;
 	uint64_t breaks = in.breaks;
 	size_t n = 0;
 	while (n < most) {
@@ -279,10 +280,11 @@ size_t next_names(Input &in, std::string_view *names, size_t most)
 			if (in.end == in.len)
 				break;
 			scan(in, in.end);
+			base = in.base;
 			breaks = in.breaks;
 			continue;
 		}
-		size_t at = in.base + static_cast<size_t>(__builtin_ctzll(breaks));
+		size_t at = base + static_cast<size_t>(__builtin_ctzll(breaks));
 		if (block[at] != '\n' || at == pos)
 			break;
 		size_t size = at - pos - (block[at - 1] == '\r');

@@ -190,8 +190,9 @@ tally_names_avx512(const std::string_view *names, size_t n, Census *census, int 
 		int found = -1;
 		for (int from = 0; from < in_use && found < 0; from += 2 * SCAN_BLOCK) {
 			const auto *block = census->fingerprint + from;
-			uint64_t hits = _mm512_cmpeq_epi16_mask(_mm512_load_si512(block), wanted) |
-					uint64_t{_mm512_cmpeq_epi16_mask(_mm512_load_si512(block + SCAN_BLOCK), wanted)} << 32;
+			uint64_t hits = _mm512_cmpeq_epi16_mask(_mm512_load_si512(block), wanted);
+			if (in_use - from > SCAN_BLOCK)
+				hits |= uint64_t{_mm512_cmpeq_epi16_mask(_mm512_load_si512(block + SCAN_BLOCK), wanted)} << 32;
 			// bzhi reads only the low byte of its count, so it is kept below 65.
 			hits = _bzhi_u64(hits, static_cast<unsigned>(std::min(in_use - from, 2 * SCAN_BLOCK)));
 			for (; hits != 0; hits &= hits - 1) {
