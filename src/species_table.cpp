@@ -1,6 +1,7 @@
 // The census table: lookup, the tally step and the sort order.
 #include "species_table.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -90,13 +91,22 @@ __attribute__((target("avx512bw"))) int next_avx512(const uint16_t *fingerprint,
 {
 	Key key;
 	const unsigned char *keep = KEEP + 32 - size;
-	for (int k = 0; k < 4; k++)
+	for (size_t k = 0; k < 4; k++)
 		key.word[k] = word_at(name + 8 * k) & word_at(keep + 8 * k);
 	// A product's high bits depend on all of a word's bits; four products
 	// are formed side by side.
 	key.hash = (key.word[0] * 0x9e3779b97f4a7c15u) ^ (key.word[1] * 0xbf58476d1ce4e5b9u) ^
 		   (key.word[2] * 0x94d049bb133111ebu) ^ (key.word[3] * 0xff51afd7ed558ccdu);
 	return key;
+}
+
+// The key of a name of size < LINE_SIZE bytes that may have no readable
+// bytes after it.
+Key padded_key(const char *name, size_t size)
+{
+	char padded[KEY_READ] = {};
+	std::copy(name, name + size, padded);
+	return make_key(padded, size);
 }
 
 // holds, inlined. Both are zero padded past the name, so comparing all
@@ -259,9 +269,7 @@ int find(const char *key, const Census *census, int distinct)
 	size_t size = std::strlen(key);
 	if (size >= LINE_SIZE) // no record holds so long a name
 		return -1;
-	char padded[KEY_READ] = {};
-	std::memcpy(padded, key, size);
-	return scan(make_key(padded, size), census, distinct);
+	return scan(padded_key(key, size), census, distinct);
 }
 
 int compare(const void *a, const void *b)
@@ -298,7 +306,5 @@ size_t tally_names(const std::string_view *names, size_t n, Census *census, int 
 bool tally(const char *name, Census *census, int *distinct)
 {
 	size_t size = std::strlen(name);
-	char padded[KEY_READ] = {};
-	std::memcpy(padded, name, size < LINE_SIZE ? size : 0);
-	return size < LINE_SIZE && tally_step(make_key(padded, size), census, distinct);
+	return size < LINE_SIZE && tally_step(padded_key(name, size), census, distinct);
 }

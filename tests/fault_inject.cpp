@@ -2,6 +2,10 @@
 //   FAULTS="read:2:EINTR write:1:EIO close:1:EIO" fails the second read of
 //   standard input, the first write and the first close of standard output.
 //   FAULT_READ_MAX=N hands out at most N bytes a read, as a slow pipe would.
+
+// It defines read itself, which fortified headers would define inline.
+#undef _FORTIFY_SOURCE
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
