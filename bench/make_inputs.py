@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: ISC
 """Writes the benchmark inputs, the same bytes on every run, into a folder.
 
 bench/run.py imports CASES, the sweep and make() from here, so that the inputs'

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: ISC
 """Times census against the tools people would otherwise use for the job.
 
 Usage: bench/run.py [--census PATH] [--against PATH] [--runs N] [--inputs DIR]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The loop over data sets: framing, tallying each one, its report.
 #include "census.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The whole filter over given descriptors, so tests and the fuzzer can
 // drive it.
 #ifndef CENSUS_CENSUS_H

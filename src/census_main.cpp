@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // census: the share of each distinct name in each data set read from stdin.
 #include <cerrno>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Which vector instruction sets this CPU has, and which one is in use.
 #include "cpu.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The vector instruction sets the per-line loops come in, chosen at run
 // time, since the next machine may have other ones.
 #ifndef CENSUS_CPU_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The input: blocks read with read(2), lines split on their breaks.
 #include "input.h"
 

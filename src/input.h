@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The input: a file descriptor read a block at a time and handed out a line
 // at a time, reading no more than the lines asked for need.
 #ifndef CENSUS_INPUT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Buffered output to a file descriptor.
 #include "output.h"
 

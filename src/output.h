@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Buffered output to a file descriptor.
 #ifndef CENSUS_OUTPUT_H
 #define CENSUS_OUTPUT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The overflow tally: an open-addressing table of hashes over entries kept
 // in an arena.
 #include "overflow.h"

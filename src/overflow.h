@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Names past the fixed table's limits: too long for a record, or distinct
 // names after the first MAX_SPECIES.
 #ifndef CENSUS_OVERFLOW_H

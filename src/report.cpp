@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The report of a data set: each name with its share, in byte order.
 #include "report.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The census table: lookup, the tally step and the sort order.
 #include "species_table.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The census table: one record per distinct name of the current data set.
 #ifndef CENSUS_SPECIES_TABLE_H
 #define CENSUS_SPECIES_TABLE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // census with its per-line loops held to one instruction set, so that the
 // differential test can run every variant this CPU has:
 //   census_with avx2 < input

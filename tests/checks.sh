@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: ISC
 # Shared by the check scripts: record outcomes and close with a tally line.
 passed=0 failed=0
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: ISC
 """Runs census and the model on seeded generated inputs and compares them.
 
 Usage: differential.py [--cases N] [--seed S] CENSUS [ARGUMENT...]

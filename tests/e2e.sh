@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: ISC
 # End-to-end cases: run census on each input and compare stdout, stderr and
 # the exit status with what is expected.
 set -u

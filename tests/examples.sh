@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: ISC
 # Runs every command under EXAMPLES in the manual page as a user would copy
 # it, in a copy of the source tree's examples, and checks that each prints
 # what the page shows under it; then that the rendered page shows the

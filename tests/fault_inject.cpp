@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Preloaded into census by the stream tests: makes chosen calls fail.
 //   FAULTS="read:2:EINTR write:1:EIO close:1:EIO" fails the second read of
 //   standard input, the first write and the first close of standard output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // libFuzzer target: the whole filter over one input, read once with the
 // real block and the widest instruction set, and once with a block of a few
 // bytes, so that every line crosses refills, and another instruction set

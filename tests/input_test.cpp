@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Unit tests for the reader, at block sizes small enough that every line
 // crosses refills, and for what the whole filter leaves of its input.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: ISC
 # The machine's limits: a gigabyte of input, a line of 50 MB, a line of
 # 300 MB after a NUL, a small stack, ten million distinct names, too little
 # memory for them, and a reader that goes away.

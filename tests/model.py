@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: ISC
 """A plain model of census, written apart from it, for differential tests.
 
 census(data) gives (stdout, stderr, status) for the bytes data on stdin.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: ISC
 # Checks the manual page, the install tree and the Debian package made from
 # the build folder given: lintian, hardening, and that a second build makes
 # the same package bytes.

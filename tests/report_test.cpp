@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // format_share must write exactly what printf's "%.4f" writes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Unit tests for the census table and the overflow: find, compare, the tally step, count_name.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: ISC
 # Standard streams that are not plain files: a file shared with the next
 # reader, a pipe held open, a reader that goes away, and (with the fault
 # library given) reads, writes and closes that fail or are interrupted.

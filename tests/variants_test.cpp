@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Every vector variant of the per-line loops against the plain one: the
 // scan, the line breaks, the tally loop and the whole filter must agree.
 #include <gtest/gtest.h>
