@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: ISC
-// format_share must write exactly what printf's "%.4f" writes.
+// format_share and share_text must write exactly what printf's "%.4f"
+// writes of the share.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,7 +22,7 @@ std::string printf_text(double value)
 }
 
 // What format_share writes for value.
-std::string share_text(double value)
+std::string formatted(double value)
 {
 	char text[SHARE_TEXT_SIZE];
 	size_t size = format_share(value, text);
@@ -40,7 +41,7 @@ TEST(FormatShare, KnownTexts)
 		{1, 3000000, "0.0000"}, {1, INT64_MAX, "0.0000"}, {INT64_MAX, INT64_MAX, "100.0000"},
 	};
 	for (const auto &c : cases)
-		EXPECT_EQ(share_text(share(c.tally, c.total)), c.text) << c.tally << "/" << c.total;
+		EXPECT_EQ(formatted(share(c.tally, c.total)), c.text) << c.tally << "/" << c.total;
 }
 
 TEST(FormatShare, EveryShareOfSmallTotals)
@@ -48,7 +49,7 @@ TEST(FormatShare, EveryShareOfSmallTotals)
 	for (int64_t total = 1; total <= 3000; total++)
 		for (int64_t tally = 1; tally <= total; tally++) {
 			double value = share(tally, total);
-			ASSERT_EQ(share_text(value), printf_text(value)) << tally << "/" << total;
+			ASSERT_EQ(formatted(value), printf_text(value)) << tally << "/" << total;
 		}
 }
 
@@ -59,7 +60,7 @@ TEST(FormatShare, SharesOfLargeTotals)
 		int64_t total = static_cast<int64_t>(random() >> (random() % 63)) + 1;
 		int64_t tally = static_cast<int64_t>(random() % static_cast<uint64_t>(total)) + 1;
 		double value = share(tally, total);
-		ASSERT_EQ(share_text(value), printf_text(value)) << tally << "/" << total;
+		ASSERT_EQ(formatted(value), printf_text(value)) << tally << "/" << total;
 	}
 }
 
@@ -74,7 +75,7 @@ TEST(FormatShare, TiesAndEdges)
 		std::nextafter(0.78125, 0.0), std::nextafter(0.78125, 1.0),
 	};
 	for (double value : values)
-		EXPECT_EQ(share_text(value), printf_text(value)) << value;
+		EXPECT_EQ(formatted(value), printf_text(value)) << value;
 }
 
 TEST(FormatShare, RandomDoublesBelowAHundred)
@@ -83,8 +84,63 @@ TEST(FormatShare, RandomDoublesBelowAHundred)
 	std::uniform_real_distribution<double> spread(0.0, 100.0);
 	for (int i = 0; i < 1000000; i++) {
 		double value = spread(random);
-		ASSERT_EQ(share_text(value), printf_text(value)) << value;
+		ASSERT_EQ(formatted(value), printf_text(value)) << value;
 	}
+}
+
+// What the report writes for tally out of total.
+std::string report_text(int64_t tally, int64_t total)
+{
+	char text[SHARE_TEXT_SIZE];
+	return std::string(text, share_text(tally, total, text));
+}
+
+// What printf writes of the share of tally out of total.
+std::string printf_share(int64_t tally, int64_t total)
+{
+	return printf_text(share(tally, total));
+}
+
+TEST(ShareText, EveryShareOfSmallTotals)
+{
+	// Ties among them, as 1 in 128, go the exact way.
+	for (int64_t total = 1; total <= 3000; total++)
+		for (int64_t tally = 1; tally <= total; tally++)
+			ASSERT_EQ(report_text(tally, total), printf_share(tally, total)) << tally << "/" << total;
+}
+
+TEST(ShareText, TiesNearTiesAndEdges)
+{
+	const int64_t big = int64_t{1} << 40; // the integer route stops here
+	const struct {
+		int64_t tally, total;
+	} cases[] = {
+		{1, 128},       {3, 128},         {1, 80000},       {1, 160000},     {7, 640000},
+		{1, 3200000},   {1, 1600000},     {1, 6400000},     {5, 8},          {1, 2000000},
+		{big - 1, big - 1}, {1, big - 1}, {big / 3, big - 1}, {1, big},       {big / 7, big + 1},
+		{1, INT64_MAX}, {INT64_MAX / 2, INT64_MAX}, {INT64_MAX, INT64_MAX},
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(report_text(c.tally, c.total), printf_share(c.tally, c.total)) << c.tally << "/" << c.total;
+}
+
+TEST(ShareText, SharesOfLargeTotals)
+{
+	std::mt19937_64 random(2027);
+	for (int i = 0; i < 2000000; i++) {
+		int64_t total = static_cast<int64_t>(random() >> (random() % 63)) + 1;
+		int64_t tally = static_cast<int64_t>(random() % static_cast<uint64_t>(total)) + 1;
+		ASSERT_EQ(report_text(tally, total), printf_share(tally, total)) << tally << "/" << total;
+	}
+}
+
+TEST(ShareText, HalvesOfTheLastPlace)
+{
+	// total = 2^k * 5^j * m makes tally * 10^6 / total land on halves of a
+	// ten-thousandth; every one of them must go the exact way.
+	for (int64_t total = 64; total <= (int64_t{1} << 36); total *= 2)
+		for (int64_t tally = 1; tally <= 50; tally++)
+			ASSERT_EQ(report_text(tally, total), printf_share(tally, total)) << tally << "/" << total;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,29 @@ TEST(Compare, ByteOrder)
 		std::strcpy(b.species_name, c.second);
 		EXPECT_EQ(sign_of(compare(&a, &b)), c.sign) << '"' << c.first << "\" vs \"" << c.second << '"';
 		EXPECT_EQ(sign_of(compare(&b, &a)), -c.sign) << '"' << c.second << "\" vs \"" << c.first << '"';
+	}
+}
+
+TEST(Compare, AgreesWithByteOrderOnRecordsTheTableMade)
+{
+	// compare reads whole zero-padded records; byte_order reads names.
+	std::mt19937 random(11);
+	const char alphabet[] = {'a', 'b', 'A', ' ', '~', '\x7f', '\x80', '\xff'};
+	for (int round = 0; round < 20000; round++) {
+		std::string names[2];
+		for (auto &name : names) {
+			name.resize(random() % LINE_SIZE);
+			for (char &c : name)
+				c = alphabet[random() % sizeof alphabet];
+		}
+		if (round % 3 == 0)
+			names[1] = names[0].substr(0, random() % (names[0].size() + 1));
+		auto table = table_of({names[0]});
+		int distinct = 1;
+		tally(names[1].c_str(), table.get(), &distinct);
+		int second = find(names[1].c_str(), table.get(), distinct);
+		ASSERT_EQ(sign_of(compare(&table->species[0], &table->species[second])), sign_of(byte_order(names[0], names[1])))
+			<< '"' << names[0] << "\" vs \"" << names[1] << '"';
 	}
 }
 
