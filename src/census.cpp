@@ -17,6 +17,7 @@
 namespace {
 
 constexpr size_t OUTPUT_SIZE = size_t{64} * 1024;
+static_assert(KEY_READ <= INPUT_PAD, "the reader's names can be read as keys");
 constexpr size_t BATCH = 64; // names taken from the reader at a time
 
 // Counts the names of one data set, up to its empty line or the end of

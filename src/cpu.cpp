@@ -9,7 +9,7 @@ namespace {
 // The widest set the CPU has.
 Isa widest()
 {
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 	__builtin_cpu_init(); // this may run before the library's own constructors
 #endif
 	for (Isa isa : {Isa::avx512, Isa::avx2, Isa::sse2})
@@ -27,11 +27,11 @@ bool cpu_has(Isa isa)
 	switch (isa) {
 	case Isa::plain:
 		return true;
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 	case Isa::sse2:
 		return __builtin_cpu_supports("sse2");
 	case Isa::avx2:
-		return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+		return __builtin_cpu_supports("avx2");
 	case Isa::avx512:
 		return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
 		       __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("bmi2");

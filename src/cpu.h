@@ -4,7 +4,7 @@
 #ifndef CENSUS_CPU_H
 #define CENSUS_CPU_H
 
-// Narrowest first. plain is portable C++; the others are x86's.
+// Narrowest first. plain is portable C++; the others are x86-64's.
 enum class Isa { plain, sse2, avx2, avx512 };
 
 constexpr Isa ALL_ISAS[] = {Isa::plain, Isa::sse2, Isa::avx2, Isa::avx512};

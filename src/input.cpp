@@ -8,7 +8,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <immintrin.h>
 #define CENSUS_X86 1
 #endif
@@ -108,8 +108,11 @@ size_t refill(Input &in, size_t keep)
 		in.base = in.end = in.pos; // the breaks found have moved
 		in.breaks = 0;
 	}
-	if (in.tied != nullptr)
-		flush(*in.tied);
+	// Once the output has failed, reading on would be for nothing.
+	if (in.tied != nullptr && !flush(*in.tied)) {
+		in.ended = true;
+		return 0;
+	}
 	ssize_t got;
 	do
 		got = read(in.fd, in.block + in.len, in.size - in.len);

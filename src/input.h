@@ -20,7 +20,8 @@ struct Input {
 	int fd;
 	char *block;  // size + INPUT_PAD bytes; those past len are never used
 	size_t size;  // at least 1
-	Output *tied; // flushed before each read, so a report shows before we wait
+	Output *tied; // flushed before each read, so a report shows before we wait;
+	              // no read is made once it has failed
 	size_t pos = 0;       // first unused byte of block
 	size_t len = 0;       // bytes held in block
 	bool ended = false;   // the descriptor has no more bytes, or failed

@@ -14,6 +14,15 @@ constexpr size_t UNIT = 8;                   // entries start on multiples of it
 constexpr int PLACE_BITS = 17;               // CHUNK_SIZE / UNIT places a chunk
 constexpr size_t MAX_CHUNKS = (size_t{1} << (32 - PLACE_BITS)) - 1;
 
+static_assert(CHUNK_SIZE / UNIT == size_t{1} << PLACE_BITS, "a reference's place fills its bits");
+
+// The reference of the entry at byte offset in chunk. 0 means a free slot,
+// so references count from 1.
+uint32_t reference(size_t chunk, size_t offset)
+{
+	return static_cast<uint32_t>((chunk << PLACE_BITS | offset / UNIT) + 1);
+}
+
 // Bytes an entry takes in the arena, with its name and padding.
 size_t footprint(const Entry *entry)
 {
@@ -26,16 +35,18 @@ uint32_t allocate(Arena &arena, size_t size)
 {
 	size_t need = (sizeof(Entry) + size + UNIT - 1) / UNIT * UNIT;
 	if (arena.chunks.empty() || arena.used.back() + need > CHUNK_SIZE) {
-		if (arena.chunks.size() == MAX_CHUNKS)
+		if (arena.chunks.size() == MAX_CHUNKS) { // no reference reaches further
+			if (std::new_handler handler = std::get_new_handler())
+				handler();
 			throw std::bad_alloc();
+		}
 		arena.chunks.emplace_back(new char[CHUNK_SIZE]);
 		arena.used.push_back(0);
 	}
 	size_t chunk = arena.chunks.size() - 1;
-	size_t place = arena.used[chunk] / UNIT;
+	size_t offset = arena.used[chunk];
 	arena.used[chunk] += need;
-	// 0 means a free slot, so references count from 1.
-	return static_cast<uint32_t>((chunk << PLACE_BITS | place) + 1);
+	return reference(chunk, offset);
 }
 
 // A hash of a name of any length, eight bytes at a time.
@@ -108,28 +119,30 @@ uint32_t add(Overflow &overflow, std::string_view name, uint32_t hash, std::stri
 	return ref;
 }
 
+// The slot that holds name, or the free one where it would go.
+Slot &probe(Overflow &overflow, std::string_view name, uint32_t hash)
+{
+	size_t mask = overflow.slots.size() - 1;
+	for (size_t at = hash & mask;; at = (at + 1) & mask) {
+		Slot &slot = overflow.slots[at];
+		if (slot.ref == 0 || (slot.hash == hash && name_of(overflow, entry_at(overflow.arena, slot.ref)) == name))
+			return slot;
+	}
+}
+
 // Counts name in the overflow tally.
 void count_in_overflow(Overflow &overflow, std::string_view name, uint32_t hash, std::string *owner)
 {
 	// At most seven eighths of the slots are taken, so probes stay short.
 	if (8 * (overflow.count + 1) > 7 * overflow.slots.size())
 		grow(overflow);
-	size_t mask = overflow.slots.size() - 1;
-	for (size_t at = hash & mask;; at = (at + 1) & mask) {
-		Slot &slot = overflow.slots[at];
-		if (slot.ref == 0) {
-			slot = {hash, add(overflow, name, hash, owner)};
-			overflow.count++;
-			return;
-		}
-		if (slot.hash == hash) {
-			Entry *entry = entry_at(overflow.arena, slot.ref);
-			if (name_of(overflow, entry) == name) {
-				entry->tally++;
-				return;
-			}
-		}
+	Slot &slot = probe(overflow, name, hash);
+	if (slot.ref != 0) {
+		entry_at(overflow.arena, slot.ref)->tally++;
+		return;
 	}
+	slot = {hash, add(overflow, name, hash, owner)};
+	overflow.count++;
 }
 
 // Where a key's search starts in the index.
@@ -232,14 +245,12 @@ uint32_t next_entry(const Overflow &overflow, uint32_t ref)
 	const Arena &arena = overflow.arena;
 	uint32_t at = ref - 1;
 	size_t chunk = at >> PLACE_BITS;
-	size_t place = (at & ((1u << PLACE_BITS) - 1)) * UNIT + footprint(entry_at(arena, ref));
-	if (place >= arena.used[chunk]) { // chunks are filled in order and never left empty
+	size_t offset = (at & ((1u << PLACE_BITS) - 1)) * UNIT + footprint(entry_at(arena, ref));
+	if (offset >= arena.used[chunk]) { // chunks are filled in order and never left empty
 		chunk++;
-		place = 0;
+		offset = 0;
 	}
-	if (chunk == arena.chunks.size())
-		return 0;
-	return static_cast<uint32_t>((chunk << PLACE_BITS | place / UNIT) + 1);
+	return chunk == arena.chunks.size() ? 0 : reference(chunk, offset);
 }
 
 void drop_slots(Overflow &overflow)
@@ -287,24 +298,11 @@ void count_names(const std::string_view *names, size_t n, Census *census, int *d
 		count_past_table(names + i, std::min(n - i, PREFETCHED), census, overflow);
 }
 
-int64_t overflow_tally(const Overflow &overflow, std::string_view name)
+int64_t overflow_tally(Overflow &overflow, std::string_view name)
 {
 	if (overflow.slots.empty())
 		return 0;
-	uint32_t hash = 0;
-	if (name.size() < LINE_SIZE) {
-		char padded[KEY_READ] = {};
-		std::memcpy(padded, name.data(), name.size());
-		Key key = key_of(padded, name.size());
-		hash = overflow_hash(name, &key);
-	} else {
-		hash = overflow_hash(name, nullptr);
-	}
-	size_t mask = overflow.slots.size() - 1;
-	for (size_t at = hash & mask; overflow.slots[at].ref != 0; at = (at + 1) & mask) {
-		const Entry *entry = entry_at(overflow.arena, overflow.slots[at].ref);
-		if (overflow.slots[at].hash == hash && name_of(overflow, entry) == name)
-			return entry->tally;
-	}
-	return 0;
+	Key key = padded_key(name.data(), name.size() < LINE_SIZE ? name.size() : 0);
+	const Slot &slot = probe(overflow, name, overflow_hash(name, name.size() < LINE_SIZE ? &key : nullptr));
+	return slot.ref != 0 ? entry_at(overflow.arena, slot.ref)->tally : 0;
 }

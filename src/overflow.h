@@ -72,7 +72,7 @@ void count_name(std::string_view name, Census *census, int *distinct, Overflow &
 void count_names(const std::string_view *names, size_t n, Census *census, int *distinct, Overflow &overflow);
 
 // The overflow's count for name, or 0.
-int64_t overflow_tally(const Overflow &overflow, std::string_view name);
+int64_t overflow_tally(Overflow &overflow, std::string_view name);
 
 // The entry a reference stands for.
 Entry *entry_at(const Arena &arena, uint32_t ref);

@@ -10,6 +10,28 @@
 #include <string_view>
 #include <vector>
 
+namespace {
+
+// Writes units ten-thousandths as a number with four decimals; returns the
+// bytes written.
+size_t write_units(uint64_t units, char *text)
+{
+	char digits[24];
+	size_t n = 0;
+	for (uint64_t whole = units / 10000; n == 0 || whole != 0; whole /= 10)
+		digits[n++] = static_cast<char>('0' + whole % 10);
+	size_t size = 0;
+	while (n > 0)
+		text[size++] = digits[--n];
+	text[size++] = '.';
+	auto fraction = static_cast<unsigned>(units % 10000);
+	for (unsigned place = 1000; place > 0; place /= 10)
+		text[size++] = static_cast<char>('0' + fraction / place % 10);
+	return size;
+}
+
+} // namespace
+
 double share(int64_t tally, int64_t total)
 {
 	long double percent = static_cast<long double>(tally) * 100.0L / static_cast<long double>(total);
@@ -18,8 +40,9 @@ double share(int64_t tally, int64_t total)
 
 // printf's "%.4f" rounds the exact binary value to the nearest multiple of
 // 0.0001, ties to even. For a share that is plain integer work: the value is
-// mantissa * 2^-shift, so value * 10^4 = mantissa * 625 / 2^(shift - 4),
-// which fits 64 bits, and the bits shifted out are the remainder.
+// mantissa * 2^-(1075 - exponent), so value * 10^4 = mantissa * 625 /
+// 2^shift with shift = 1075 - exponent - 4; the product fits 64 bits, and
+// the bits shifted out are the remainder.
 size_t format_share(double value, char *text)
 {
 	if (!(value >= 0 && value < 1e9) || std::signbit(value)) // not a share: leave it to printf
@@ -44,25 +67,14 @@ size_t format_share(double value, char *text)
 		if (rest > half || (rest == half && (units & 1) != 0))
 			units++;
 	}
-
-	char digits[24];
-	size_t n = 0;
-	for (uint64_t whole = units / 10000; n == 0 || whole != 0; whole /= 10)
-		digits[n++] = static_cast<char>('0' + whole % 10);
-	size_t size = 0;
-	while (n > 0)
-		text[size++] = digits[--n];
-	text[size++] = '.';
-	unsigned fraction = static_cast<unsigned>(units % 10000);
-	for (unsigned place = 1000; place > 0; place /= 10)
-		text[size++] = static_cast<char>('0' + fraction / place % 10);
-	return size;
+	return write_units(units, text);
 }
 
 // The value is q = tally * 10^6 / total ten-thousandths, give or take the
-// two roundings of share(), under q * 2^-52 < 2^-32. Unless q lies within
-// that of a half, rounding it in integers gives printf's digits; near a
-// half (ties among them) it is left to format_share.
+// two roundings of share(), which move it by less than q * 2^-52 < 2^-32.
+// So unless q lies within 2^-32 of a half, rounding q in integers gives
+// printf's digits. The test below keeps a wider margin, 2^-21, and leaves
+// everything near a half, ties among them, to format_share.
 size_t share_text(int64_t tally, int64_t total, char *text)
 {
 	const int64_t limit = int64_t{1} << 40; // keeps tally * 10^6 * 2^20 in 64 bits
@@ -72,27 +84,10 @@ size_t share_text(int64_t tally, int64_t total, char *text)
 	uint64_t t = static_cast<uint64_t>(total);
 	uint64_t units = n / t;
 	uint64_t rest = n % t;
-	uint64_t off_half = 2 * rest > t ? 2 * rest - t : t - 2 * rest;
+	uint64_t off_half = 2 * rest > t ? 2 * rest - t : t - 2 * rest; // |q - half| * 2t
 	if ((off_half << 20) <= t)
 		return format_share(share(tally, total), text);
-	units += 2 * rest > t;
-
-	size_t size = 0;
-	uint64_t whole = units / 10000;
-	char digits[8];
-	size_t n_digits = 0;
-	do
-		digits[n_digits++] = static_cast<char>('0' + whole % 10);
-	while ((whole /= 10) != 0);
-	while (n_digits > 0)
-		text[size++] = digits[--n_digits];
-	text[size++] = '.';
-	auto fraction = static_cast<unsigned>(units % 10000);
-	text[size++] = static_cast<char>('0' + fraction / 1000);
-	text[size++] = static_cast<char>('0' + fraction / 100 % 10);
-	text[size++] = static_cast<char>('0' + fraction / 10 % 10);
-	text[size++] = static_cast<char>('0' + fraction % 10);
-	return size;
+	return write_units(units + (2 * rest > t), text);
 }
 
 namespace {

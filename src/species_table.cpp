@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <immintrin.h>
 #define CENSUS_X86 1
 #endif
@@ -18,6 +18,10 @@ const unsigned char KEEP[64] = {
 	0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
 	0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
 };
+
+// The multipliers of the key's four words in its hash. Every way of making
+// a key uses them, since all must give a name the same fingerprint.
+const uint64_t MULTIPLIER[4] = {0x9e3779b97f4a7c15u, 0xbf58476d1ce4e5b9u, 0x94d049bb133111ebu, 0xff51afd7ed558ccdu};
 
 // The eight bytes at p as a number.
 uint64_t word_at(const void *p)
@@ -96,18 +100,9 @@ __attribute__((target("avx512bw"))) int next_avx512(const uint16_t *fingerprint,
 		key.word[k] = word_at(name + 8 * k) & word_at(keep + 8 * k);
 	// A product's high bits depend on all of a word's bits; four products
 	// are formed side by side.
-	key.hash = (key.word[0] * 0x9e3779b97f4a7c15u) ^ (key.word[1] * 0xbf58476d1ce4e5b9u) ^
-		   (key.word[2] * 0x94d049bb133111ebu) ^ (key.word[3] * 0xff51afd7ed558ccdu);
+	key.hash = (key.word[0] * MULTIPLIER[0]) ^ (key.word[1] * MULTIPLIER[1]) ^ (key.word[2] * MULTIPLIER[2]) ^
+		   (key.word[3] * MULTIPLIER[3]);
 	return key;
-}
-
-// The key of a name of size < LINE_SIZE bytes that may have no readable
-// bytes after it.
-Key padded_key(const char *name, size_t size)
-{
-	char padded[KEY_READ] = {};
-	std::copy(name, name + size, padded);
-	return make_key(padded, size);
 }
 
 // holds, inlined. Both are zero padded past the name, so comparing all
@@ -141,7 +136,7 @@ Key padded_key(const char *name, size_t size)
 	return next_fingerprint(isa, fingerprint, from, n, want);
 }
 
-// find_key, inlined: the scan from index 0 up, the first equal name wins.
+// The scan from index 0 up, the first equal name wins, inlined.
 [[gnu::always_inline]] inline int scan(const Key &key, const Census *census, int distinct)
 {
 	Isa isa = active_isa();
@@ -178,10 +173,7 @@ Key padded_key(const char *name, size_t size)
 __attribute__((target("avx512bw,avx512vl,avx512dq,bmi2"))) size_t
 tally_names_avx512(const std::string_view *names, size_t n, Census *census, int *distinct)
 {
-	const __m256i multipliers = _mm256_setr_epi64x(static_cast<long long>(0x9e3779b97f4a7c15u),
-						       static_cast<long long>(0xbf58476d1ce4e5b9u),
-						       static_cast<long long>(0x94d049bb133111ebu),
-						       static_cast<long long>(0xff51afd7ed558ccdu));
+	const __m256i multipliers = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(MULTIPLIER));
 	const __mmask32 name_bytes = (1u << (LINE_SIZE)) - 1; // of a record's 32, the last is padding
 	int in_use = *distinct;
 	size_t i = 0;
@@ -255,14 +247,16 @@ Key key_of(const char *name, size_t size)
 	return make_key(name, size);
 }
 
+Key padded_key(const char *name, size_t size)
+{
+	char padded[KEY_READ] = {};
+	std::copy(name, name + size, padded);
+	return make_key(padded, size);
+}
+
 bool holds(const Species &record, const Key &key)
 {
 	return same_name(record, key);
-}
-
-int find_key(const Key &key, const Census *census, int distinct)
-{
-	return scan(key, census, distinct);
 }
 
 int find(const char *key, const Census *census, int distinct)
@@ -273,13 +267,26 @@ int find(const char *key, const Census *census, int distinct)
 	return scan(padded_key(key, size), census, distinct);
 }
 
+std::string_view name_of(const Species &record)
+{
+	const char *name = record.species_name;
+#if defined(__SSE2__)
+	// The name ends at the first zero byte of the record; a whole-record
+	// look finds it without strlen's call. The byte after the record's
+	// name bytes is padding and is left out.
+	auto load = [](const char *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+	const __m128i zero = _mm_setzero_si128();
+	auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(name), zero)));
+	auto high = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(name + 16), zero)));
+	return {name, static_cast<size_t>(__builtin_ctz(low | high << 16 | 1u << (LINE_SIZE - 1)))};
+#else
+	return {name, strnlen(name, LINE_SIZE - 1)};
+#endif
+}
+
 int compare(const void *a, const void *b)
 {
-	// Records are zero padded past their names, and names hold no NUL, so
-	// comparing whole records is byte_order of the names.
-	const auto *x = static_cast<const Species *>(a);
-	const auto *y = static_cast<const Species *>(b);
-	return std::memcmp(x->species_name, y->species_name, LINE_SIZE);
+	return byte_order(name_of(*static_cast<const Species *>(a)), name_of(*static_cast<const Species *>(b)));
 }
 
 bool tally_key(const Key &key, Census *census, int *distinct)

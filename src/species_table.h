@@ -11,7 +11,7 @@
 
 constexpr int MAX_SPECIES = 1000; // records in the fixed table
 constexpr int LINE_SIZE = 31;     // a name of up to 30 bytes and its NUL
-constexpr int SCAN_BLOCK = 32;    // fingerprints the widest compare covers; the scan reads two at a time
+constexpr int SCAN_BLOCK = 32;    // fingerprints the widest compare covers
 constexpr size_t KEY_READ = 32;   // bytes key_of reads from a name
 
 // One distinct name and the number of lines that carried it.
@@ -35,7 +35,8 @@ struct Key {
 // stale until the next one.
 struct Census {
 	Species species[MAX_SPECIES];
-	// The scan reads whole blocks, each on a cache line of its own.
+	// The scans read whole blocks, up to two at a time, each on a cache
+	// line of its own.
 	alignas(64) uint16_t fingerprint[MAX_SPECIES + 2 * SCAN_BLOCK] = {};
 };
 
@@ -48,6 +49,9 @@ inline int byte_order(std::string_view a, std::string_view b)
 // The key of a name of size < LINE_SIZE bytes. It reads KEY_READ bytes
 // from name, so those past the name must be readable too.
 Key key_of(const char *name, size_t size);
+
+// key_of for a name that may have no readable bytes after it.
+Key padded_key(const char *name, size_t size);
 
 // The fingerprint the scan compares: the high 16 bits of the key's hash.
 inline uint16_t fingerprint_of(const Key &key)
@@ -73,8 +77,8 @@ bool holds(const Species &record, const Key &key);
 // Index of the record among the first distinct whose name equals key, or -1.
 int find(const char *key, const Census *census, int distinct);
 
-// find for a key made by key_of.
-int find_key(const Key &key, const Census *census, int distinct);
+// The name a record holds.
+std::string_view name_of(const Species &record);
 
 // qsort comparator: byte order of the records' names.
 int compare(const void *a, const void *b);

@@ -224,7 +224,7 @@ TEST(Tally, FullTableRefusesNewNameOnly)
 }
 
 // The overflow tally's count for name, or 0 when it has none.
-int64_t tally_of(const Overflow &overflow, std::string_view name)
+int64_t tally_of(Overflow &overflow, std::string_view name)
 {
 	return overflow_tally(overflow, name);
 }

@@ -83,4 +83,11 @@ faulty 'a read error in the framing'             '2\nx\n\nA\n'              2 'r
 faulty 'a write error'                           '1\n\nA\n'                 0 'write:1:EIO'                                  ''                            'census: write error: Input/output error\n' 1
 faulty 'a full disk seen when output is closed'  '1\n\nA\n'                 0 'close:1:ENOSPC'                               'A 100.0000\n'                'census: write error: No space left on device\n' 1
 faulty 'a broken pipe is quiet'                  '1\n\nA\n'                 0 'write:1:EPIPE'                                ''                            ''                                          1
+
+# Once a write has failed, census reads no more: all but the first read's
+# 6 bytes are left of the file.
+{ printf '2\n\nA\n\n'; seq 100000; } >"$work/in"
+left=$( { FAULTS='write:1:EPIPE' FAULT_READ_MAX=6 LD_PRELOAD=$faults "$census" 2>"$work/err"; echo "status $?" >"$work/status"; wc -c; } <"$work/in")
+[ "$left" = $(( $(wc -c <"$work/in") - 6 )) ] && [ "$(cat "$work/status")" = "status 1" ] && [ ! -s "$work/err" ]
+check "no more is read once the output has failed" $? "$left bytes left, $(cat "$work/status")"
 finish
