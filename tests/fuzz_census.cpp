@@ -15,6 +15,7 @@
 
 #include "census.h"
 #include "cpu.h"
+#include "memory_files.h"
 
 namespace {
 
@@ -24,18 +25,6 @@ int fresh(int fd)
 	ftruncate(fd, 0);
 	lseek(fd, 0, SEEK_SET);
 	return fd;
-}
-
-// The whole of fd.
-std::string contents(int fd)
-{
-	std::string all;
-	char chunk[65536];
-	ssize_t n;
-	lseek(fd, 0, SEEK_SET);
-	while ((n = read(fd, chunk, sizeof chunk)) > 0)
-		all.append(chunk, static_cast<size_t>(n));
-	return all;
 }
 
 // census_run over data with a block of block_size bytes; its status, and
@@ -50,7 +39,8 @@ int run(const uint8_t *data, size_t size, size_t block_size, std::string *out)
 		std::abort();
 	lseek(in, 0, SEEK_SET);
 	int status = census_run(in, fresh(output), sink, block_size);
-	*out = contents(output);
+	lseek(output, 0, SEEK_SET);
+	*out = rest_of(output);
 	return status;
 }
 

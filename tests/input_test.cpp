@@ -5,37 +5,16 @@
 
 #include <string>
 #include <string_view>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
 #include "census.h"
 #include "input.h"
+#include "memory_files.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-// A descriptor of an in-memory file holding bytes, at offset 0.
-int file_of(std::string_view bytes)
-{
-	int fd = memfd_create("input", 0);
-	EXPECT_GE(fd, 0);
-	EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-	lseek(fd, 0, SEEK_SET);
-	return fd;
-}
-
-// The rest of fd from its offset on.
-std::string rest_of(int fd)
-{
-	std::string rest;
-	char chunk[4096];
-	ssize_t n;
-	while ((n = read(fd, chunk, sizeof chunk)) > 0)
-		rest.append(chunk, static_cast<size_t>(n));
-	return rest;
-}
 
 // A reader over bytes with a block of size bytes.
 struct Reader {
@@ -209,28 +188,6 @@ TEST(SkipLine, DiscardsLinesOfAnyLength)
 	}
 }
 
-// What census_run writes for input with a block of size bytes, and what it
-// leaves of the input for the next reader.
-struct Outcome {
-	int status;
-	std::string out;
-	std::string left;
-};
-
-Outcome run_on(std::string_view input, size_t size)
-{
-	int in = file_of(input);
-	int out = memfd_create("output", 0);
-	Outcome r;
-	r.status = census_run(in, out, stderr, size);
-	lseek(out, 0, SEEK_SET);
-	r.out = rest_of(out);
-	r.left = rest_of(in);
-	close(in);
-	close(out);
-	return r;
-}
-
 struct LeftCase {
 	const char *what;
 	std::string input;
@@ -250,7 +207,7 @@ TEST(CensusRun, LeavesTheRestOfAFile)
 	};
 	for (const auto &c : cases)
 		for (size_t size : {size_t{1}, size_t{3}, size_t{7}, size_t{64}, INPUT_SIZE}) {
-			Outcome r = run_on(c.input, size);
+			Outcome r = run_census(c.input, size);
 			EXPECT_EQ(r.status, 0) << c.what << ", block of " << size;
 			EXPECT_EQ(r.out, c.out) << c.what << ", block of " << size;
 			EXPECT_EQ(r.left, c.left) << c.what << ", block of " << size;
@@ -263,10 +220,10 @@ TEST(CensusRun, SameReportAtEveryBlockSize)
 	for (int i = 0; i < 3000; i++)
 		input += "name " + std::to_string(i * 7919 % 1200) + (i % 5 == 0 ? "\r\n" : "\n");
 	input += "\n" + std::string(100, 'L') + "\n\0tail\nx\n\n"s + std::string(40, 'M') + "\n";
-	std::string want = run_on(input, INPUT_SIZE).out;
+	std::string want = run_census(input, INPUT_SIZE).out;
 	ASSERT_FALSE(want.empty());
 	for (size_t size : sizes())
-		ASSERT_EQ(run_on(input, size).out, want) << "block of " << size;
+		ASSERT_EQ(run_census(input, size).out, want) << "block of " << size;
 }
 
 } // namespace

@@ -7,13 +7,12 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 #include "census.h"
 #include "cpu.h"
 #include "input.h"
+#include "memory_files.h"
 #include "species_table.h"
 
 namespace {
@@ -150,19 +149,7 @@ TEST(Variants, TallyNames)
 // The whole filter's output for input.
 std::string report_of(const std::string &input)
 {
-	int in = memfd_create("input", 0);
-	int out = memfd_create("output", 0);
-	EXPECT_EQ(write(in, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-	lseek(in, 0, SEEK_SET);
-	census_run(in, out, stderr);
-	std::string report;
-	char chunk[65536];
-	lseek(out, 0, SEEK_SET);
-	for (ssize_t n; (n = read(out, chunk, sizeof chunk)) > 0;)
-		report.append(chunk, static_cast<size_t>(n));
-	close(in);
-	close(out);
-	return report;
+	return run_census(input).out;
 }
 
 TEST(Variants, WholeFilter)
