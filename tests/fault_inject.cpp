@@ -44,11 +44,11 @@ void load()
 	if (fault_count >= 0)
 		return;
 	fault_count = 0;
-	const char *spec = std::getenv("FAULTS");
-	if (spec == nullptr)
+	const char *wanted = std::getenv("FAULTS");
+	if (wanted == nullptr)
 		return;
 	char copy[512];
-	std::strncpy(copy, spec, sizeof copy - 1);
+	std::strncpy(copy, wanted, sizeof copy - 1);
 	copy[sizeof copy - 1] = '\0';
 	for (char *item = std::strtok(copy, " "); item != nullptr && fault_count < 16; item = std::strtok(nullptr, " ")) {
 		char *first = std::strchr(item, ':');
