@@ -148,14 +148,10 @@ __attribute__((target("avx512bw"))) int next_avx512(const uint16_t *fingerprint,
 	return -1;
 }
 
-// tally_key, inlined: the tally step.
-[[gnu::always_inline]] inline bool tally_step(const Key &key, Census *census, int *distinct)
+// The tally step's second half, for a name the scan did not find: takes
+// the first record not in use, or returns false when the table is full.
+[[gnu::always_inline]] inline bool append(const Key &key, Census *census, int *distinct)
 {
-	int i = scan(key, census, *distinct);
-	if (i >= 0) {
-		census->species[i].tally++;
-		return true;
-	}
 	if (*distinct == MAX_SPECIES)
 		return false;
 	Species *fresh = &census->species[*distinct];
@@ -163,6 +159,16 @@ __attribute__((target("avx512bw"))) int next_avx512(const uint16_t *fingerprint,
 	std::memcpy(fresh->species_name, key.word, LINE_SIZE);
 	census->fingerprint[*distinct] = fingerprint_of(key);
 	++*distinct;
+	return true;
+}
+
+// tally_key, inlined: the tally step.
+[[gnu::always_inline]] inline bool tally_step(const Key &key, Census *census, int *distinct)
+{
+	int i = scan(key, census, *distinct);
+	if (i < 0)
+		return append(key, census, distinct);
+	census->species[i].tally++;
 	return true;
 }
 
@@ -185,8 +191,7 @@ tally_names_avx512(const std::string_view *names, size_t n, Census *census, int 
 		__m256i products = _mm256_mullo_epi64(key, multipliers);
 		__m128i half = _mm_xor_si128(_mm256_castsi256_si128(products), _mm256_extracti128_si256(products, 1));
 		auto hash = static_cast<uint64_t>(_mm_cvtsi128_si64(half) ^ _mm_extract_epi64(half, 1));
-		auto want = static_cast<uint16_t>(hash >> 48);
-		const __m512i wanted = _mm512_set1_epi16(static_cast<short>(want));
+		const __m512i wanted = _mm512_set1_epi16(static_cast<short>(hash >> 48));
 
 		// Two compares, 64 fingerprints, at a time: half the exits from
 		// the loop, which a branch cannot foresee.
@@ -211,13 +216,11 @@ tally_names_avx512(const std::string_view *names, size_t n, Census *census, int 
 			census->species[found].tally++;
 			continue;
 		}
-		if (in_use == MAX_SPECIES)
+		Key fresh; // new names are rare: the common step makes their record
+		_mm256_storeu_si256(reinterpret_cast<__m256i *>(fresh.word), key);
+		fresh.hash = hash;
+		if (!append(fresh, census, &in_use))
 			break;
-		Species *fresh = &census->species[in_use];
-		fresh->tally = 1;
-		_mm256_mask_storeu_epi8(fresh->species_name, name_bytes, key);
-		census->fingerprint[in_use] = want;
-		in_use++;
 	}
 	*distinct = in_use;
 	return i;
