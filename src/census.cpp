@@ -13,6 +13,7 @@
 #include "overflow.h"
 #include "report.h"
 #include "species_table.h"
+#include "system.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ int run(Input &in, Output &out, Census *census, FILE *err)
 		}
 		report(out, census, distinct, overflow, total);
 		if (t < cases - 1)
-			put(out, "\n", 1);
+			put(out, LINE_END.data(), LINE_END.size());
 		if (out.error != 0)
 			return fail(err, "write error", out.error);
 	}

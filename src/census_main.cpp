@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "census.h"
+#include "system.h"
 
 // Ends the run with a message instead of an abort when memory runs out.
 static void out_of_memory()
@@ -20,6 +21,7 @@ static void out_of_memory()
 int main()
 {
 	std::set_new_handler(out_of_memory);
+	binary_streams();
 	int status = census_run(STDIN_FILENO, STDOUT_FILENO, stderr);
 	// Some failures to write show only when the descriptor is closed. A
 	// descriptor that was never open has had nothing written to it.

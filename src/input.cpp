@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <unistd.h>
+
+#include "system.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -113,10 +114,7 @@ size_t refill(Input &in, size_t keep)
 		in.ended = true;
 		return 0;
 	}
-	ssize_t got;
-	do
-		got = read(in.fd, in.block + in.len, in.size - in.len);
-	while (got < 0 && errno == EINTR);
+	ptrdiff_t got = read_fd(in.fd, in.block + in.len, in.size - in.len);
 	if (got <= 0) {
 		in.ended = true;
 		in.error = got < 0 ? errno : 0;
@@ -316,5 +314,5 @@ bool exhausted(const Input &in)
 void give_back(Input &in)
 {
 	if (in.len > in.pos)
-		lseek(in.fd, -static_cast<off_t>(in.len - in.pos), SEEK_CUR); // fails harmlessly on a pipe
+		seek_back(in.fd, in.len - in.pos);
 }

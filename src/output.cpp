@@ -4,7 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
+
+#include "system.h"
 
 namespace {
 
@@ -13,10 +14,9 @@ namespace {
 bool write_all(Output &out, const char *bytes, size_t size)
 {
 	while (size > 0 && out.error == 0) {
-		ssize_t n = write(out.fd, bytes, size);
+		ptrdiff_t n = write_fd(out.fd, bytes, size);
 		if (n < 0) {
-			if (errno != EINTR)
-				out.error = errno;
+			out.error = errno;
 			continue;
 		}
 		bytes += n;

@@ -8,6 +8,7 @@
 
 #include "census.h"
 #include "cpu.h"
+#include "system.h"
 
 int main(int argc, char **argv)
 {
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
 			if (!cpu_has(isa))
 				return 77; // the test is skipped on this CPU
 			use_isa(isa);
+			binary_streams();
 			return census_run(STDIN_FILENO, STDOUT_FILENO, stderr);
 		}
 	std::fputs("usage: census_with plain|sse2|avx2|avx512 < input\n", stderr);

@@ -2,12 +2,13 @@
 # SPDX-License-Identifier: ISC
 """Runs census and the model on seeded generated inputs and compares them.
 
-Usage: differential.py [--cases N] [--seed S] CENSUS [ARGUMENT...]
+Usage: differential.py [--cases N] [--seed S] [--line-end lf|crlf] CENSUS [ARGUMENT...]
 
 Each case is made from its own seed, so a mismatch can be replayed with
 --seed SEED --cases 1; its input is also saved beside the report. A
 command that exits 77 on the first case cannot run here: the test is then
-skipped with status 77.
+skipped with status 77. With --line-end crlf, census is a Windows program,
+whose lines end in CR LF on stdout and stderr.
 """
 import argparse
 import random
@@ -106,6 +107,7 @@ def main():
     parser.add_argument("census", nargs="+", help="the command to test, with its arguments")
     parser.add_argument("--cases", type=int, default=500)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--line-end", choices=["lf", "crlf"], default="lf")
     args = parser.parse_args()
 
     failed = 0
@@ -117,6 +119,8 @@ def main():
             print(f"{' '.join(args.census)} cannot run on this machine: skipped")
             return 77
         want = model.census(data)
+        if args.line_end == "crlf":
+            want = (want[0].replace(b"\n", b"\r\n"), want[1].replace(b"\n", b"\r\n"), want[2])
         if (got.stdout, got.stderr, got.returncode) != want:
             failed += 1
             saved = saved or Path(tempfile.mkdtemp(prefix="census-diff-"))

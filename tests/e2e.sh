@@ -1,25 +1,38 @@
 #!/bin/bash
 # SPDX-License-Identifier: ISC
 # End-to-end cases: run census on each input and compare stdout, stderr and
-# the exit status with what is expected.
+# the exit status with what is expected. With crlf, census is a Windows
+# program: its lines, on stdout and stderr, end in CR LF.
 set -u
-census=${1:?usage: e2e.sh path/to/census}
+census=${1:?usage: e2e.sh path/to/census [lf|crlf]}
+line_end=${2:-lf}
 examples=$(cd "$(dirname "$0")/../examples" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 passed=0 failed=0
 args=() # command-line arguments for the next runs
 
+# The expected text of a file of lines, as census's platform ends them.
+as_written() { # file
+	if [ "$line_end" = crlf ]; then
+		perl -pe 's/\n/\r\n/g' "$1"
+	else
+		cat "$1"
+	fi
+}
+
 # Compares one finished run in $work with the expected output, errors, status.
 verdict() { # name expected-status
 	local name=$1 status=$2 got=$3
-	if cmp -s "$work/out" "$work/want" && cmp -s "$work/err" "$work/want_err" && [ "$got" = "$status" ]; then
+	as_written "$work/want" >"$work/want_written"
+	as_written "$work/want_err" >"$work/want_err_written"
+	if cmp -s "$work/out" "$work/want_written" && cmp -s "$work/err" "$work/want_err_written" && [ "$got" = "$status" ]; then
 		passed=$((passed + 1))
 	else
 		failed=$((failed + 1))
 		echo "FAIL: $name (status $got, expected $status)"
-		diff <(od -c "$work/want") <(od -c "$work/out") | head -20
-		diff "$work/want_err" "$work/err" | head -5
+		diff <(od -c "$work/want_written") <(od -c "$work/out") | head -20
+		diff "$work/want_err_written" "$work/err" | head -5
 	fi
 }
 
@@ -116,7 +129,10 @@ row 'count too small'             '-2147483649\n\na\n'  '' 1 'census: count of d
 row 'count far too large'         "$(printf '9%.0s' {1..50})\n\na\n" '' 1 'census: count of data sets does not fit a 32-bit integer\n'
 row 'smallest count'              '-2147483648\n\na\n'  '' 0
 row 'byte order mark'             '\xef\xbb\xbf1\n\na\n' '' 1 'census: input begins with a UTF-8 byte order mark, not a count of data sets\n'
-redirected 'input is a directory' '< / >"$work/out"'    1 'census: read error: Is a directory\n'
+# A Windows shell cannot give a program a directory as its input.
+if [ "$line_end" = lf ]; then
+	redirected 'input is a directory' '< / >"$work/out"' 1 'census: read error: Is a directory\n'
+fi
 printf '1\n\na\n' >"$work/in"
 redirected 'output is closed'     '< "$work/in" >&-'    1 'census: write error: Bad file descriptor\n'
 if [ -e /dev/full ]; then

@@ -209,7 +209,7 @@ TEST(CensusRun, LeavesTheRestOfAFile)
 		for (size_t size : {size_t{1}, size_t{3}, size_t{7}, size_t{64}, INPUT_SIZE}) {
 			Outcome r = run_census(c.input, size);
 			EXPECT_EQ(r.status, 0) << c.what << ", block of " << size;
-			EXPECT_EQ(r.out, c.out) << c.what << ", block of " << size;
+			EXPECT_EQ(r.out, written(c.out)) << c.what << ", block of " << size;
 			EXPECT_EQ(r.left, c.left) << c.what << ", block of " << size;
 		}
 }

@@ -3,32 +3,21 @@
 #ifndef CENSUS_TESTS_MEMORY_FILES_H
 #define CENSUS_TESTS_MEMORY_FILES_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <sys/mman.h>
-#include <unistd.h>
 
-#include "census.h"
+#include "input.h"
 
-// A descriptor of an in-memory file holding bytes, at offset 0.
-inline int file_of(std::string_view bytes)
-{
-	int fd = memfd_create("census-test", 0);
-	if (fd >= 0 && write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-		fd = -1;
-	lseek(fd, 0, SEEK_SET);
-	return fd;
-}
+// A descriptor of a new file that is gone once closed: in memory on
+// Linux, a temporary file in binary mode on Windows.
+int scratch_file();
+
+// A descriptor of a scratch file holding bytes, at offset 0.
+int file_of(std::string_view bytes);
 
 // The rest of fd from its offset on.
-inline std::string rest_of(int fd)
-{
-	std::string rest;
-	char chunk[65536];
-	for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;)
-		rest.append(chunk, static_cast<size_t>(n));
-	return rest;
-}
+std::string rest_of(int fd);
 
 // What census_run did with an input: its status, its output and what it
 // left of the input for the next reader.
@@ -39,18 +28,10 @@ struct Outcome {
 };
 
 // census_run over input read with a block of block_size bytes.
-inline Outcome run_census(std::string_view input, size_t block_size = INPUT_SIZE)
-{
-	int in = file_of(input);
-	int out = file_of("");
-	Outcome r;
-	r.status = census_run(in, out, stderr, block_size);
-	lseek(out, 0, SEEK_SET);
-	r.out = rest_of(out);
-	r.left = rest_of(in);
-	close(in);
-	close(out);
-	return r;
-}
+Outcome run_census(std::string_view input, size_t block_size = INPUT_SIZE);
+
+// Text of lines ended by line feeds as census writes it, with the
+// platform's line ends.
+std::string written(std::string_view text);
 
 #endif

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: ISC
-// format_share and share_text must write exactly what printf's "%.4f"
-// writes of the share.
+// share must form the double the x87 forms, on every machine; format_share
+// and share_text must write exactly what printf's "%.4f" writes of it.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
 
-#include "report.h"
+#include "share.h"
 
 namespace {
 
@@ -27,6 +28,61 @@ std::string formatted(double value)
 	char text[SHARE_TEXT_SIZE];
 	size_t size = format_share(value, text);
 	return std::string(text, size);
+}
+
+TEST(Share, AsTheExtendedFormatRoundsIt)
+{
+	// Found by tests/double_roundings.py: a machine whose long double is
+	// IEEE quad, or double, forms another double for each of these.
+	const struct {
+		int64_t tally, total;
+		double value;
+	} cases[] = {
+		{974864672, 3151482747, 0x1.eeefb6dd7c816p+4},
+		{1127472948769977563, 1323941974133557659, 0x1.54a4258531302p+6},
+		{133507749517, 689004223712, 0x1.3607d6015d4a8p+4},
+		{11095658959780, 32876302772372, 0x1.0dff6b5477180p+5},
+		{405743, 763580, 0x1.a91870cf2a65cp+5},
+		{1025907603772219, 1033813716686925, 0x1.8cf0e4ce17fb0p+6},
+		{2032402057, 2518824058, 0x1.42c10d806a27ep+6},
+		{75914609227007, 397887309403060, 0x1.314552bd2e0a6p+4},
+		{1, 1, 100.0},
+		{0, 7, 0.0},
+		{1, 3, 0x1.0aaaaaaaaaaabp+5},
+		{INT64_MAX, INT64_MAX, 100.0},
+		{1, INT64_MAX, 0x1.9p-57},
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(share(c.tally, c.total), c.value) << c.tally << "/" << c.total;
+}
+
+// Whether long double is the x87's extended format, and the FPU rounds to
+// all of its 64 bits; Windows may set it to round to 53.
+bool extended_at_hand()
+{
+	volatile long double tiny = 0x1p-63L;
+	return LDBL_MANT_DIG == 64 && 1.0L + tiny != 1.0L;
+}
+
+// The share as the x87 forms it.
+double x87_share(int64_t tally, int64_t total)
+{
+	return static_cast<double>(static_cast<long double>(tally) * 100.0L / static_cast<long double>(total));
+}
+
+TEST(Share, AgreesWithTheX87)
+{
+	if (!extended_at_hand())
+		GTEST_SKIP() << "no 64-bit extended arithmetic here";
+	std::mt19937_64 random(2028);
+	for (int i = 0; i < 2000000; i++) {
+		int64_t total = static_cast<int64_t>(random() >> (1 + random() % 63)) + 1;
+		int64_t tally = static_cast<int64_t>(random() % static_cast<uint64_t>(total)) + 1;
+		ASSERT_EQ(share(tally, total), x87_share(tally, total)) << tally << "/" << total;
+	}
+	for (int64_t total = 1; total <= 2000; total++)
+		for (int64_t tally = 1; tally <= total; tally++)
+			ASSERT_EQ(share(tally, total), x87_share(tally, total)) << tally << "/" << total;
 }
 
 TEST(FormatShare, KnownTexts)
@@ -57,7 +113,7 @@ TEST(FormatShare, SharesOfLargeTotals)
 {
 	std::mt19937_64 random(2026);
 	for (int i = 0; i < 2000000; i++) {
-		int64_t total = static_cast<int64_t>(random() >> (random() % 63)) + 1;
+		int64_t total = static_cast<int64_t>(random() >> (1 + random() % 63)) + 1;
 		int64_t tally = static_cast<int64_t>(random() % static_cast<uint64_t>(total)) + 1;
 		double value = share(tally, total);
 		ASSERT_EQ(formatted(value), printf_text(value)) << tally << "/" << total;
@@ -109,6 +165,22 @@ TEST(ShareText, EveryShareOfSmallTotals)
 			ASSERT_EQ(report_text(tally, total), printf_share(tally, total)) << tally << "/" << total;
 }
 
+TEST(ShareText, NearTiesKnownTexts)
+{
+	// So close to a half that only the exact route rounds them right.
+	const struct {
+		int64_t tally, total;
+		const char *text;
+	} cases[] = {
+		{548088361328, 1015201227173, "53.9881"},
+		{1, 128, "0.7812"},
+		{3, 128, "2.3438"},
+		{1, 80000, "0.0013"},
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(report_text(c.tally, c.total), c.text) << c.tally << "/" << c.total;
+}
+
 TEST(ShareText, TiesNearTiesAndEdges)
 {
 	const int64_t big = int64_t{1} << 40; // the integer route stops here
@@ -128,7 +200,7 @@ TEST(ShareText, SharesOfLargeTotals)
 {
 	std::mt19937_64 random(2027);
 	for (int i = 0; i < 2000000; i++) {
-		int64_t total = static_cast<int64_t>(random() >> (random() % 63)) + 1;
+		int64_t total = static_cast<int64_t>(random() >> (1 + random() % 63)) + 1;
 		int64_t tally = static_cast<int64_t>(random() % static_cast<uint64_t>(total)) + 1;
 		ASSERT_EQ(report_text(tally, total), printf_share(tally, total)) << tally << "/" << total;
 	}

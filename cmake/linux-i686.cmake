@@ -1,0 +1,7 @@
+# SPDX-License-Identifier: ISC
+# Linux on i686, 32-bit, with Debian's cross compiler; tests run under qemu-user.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(CENSUS_TRIPLE i686-linux-gnu)
+include(${CMAKE_CURRENT_LIST_DIR}/cross.cmake)
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386 -L /usr/${CENSUS_TRIPLE})

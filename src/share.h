@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: ISC
+// A name's share of its data set, and its text with four decimals.
+#ifndef CENSUS_SHARE_H
+#define CENSUS_SHARE_H
+
+#include <cstddef>
+#include <cstdint>
+
+// Room for any text format_share writes: "%.4f" of the largest double has a
+// sign, 309 digits, a point and four more.
+constexpr size_t SHARE_TEXT_SIZE = 320;
+
+// tally out of total in percent, for 0 <= tally and 1 <= total: the
+// product tally * 100 and the quotient by total each rounded to a 64-bit
+// significand, as the x87's extended format has them, then rounded once to
+// double. Worked out in integers, so that every machine gives the same
+// double whatever its long double is.
+double share(int64_t tally, int64_t total);
+
+// Writes value as printf's "%.4f" does, without the terminating NUL, into
+// text of SHARE_TEXT_SIZE bytes; returns the number of bytes written.
+size_t format_share(double value, char *text);
+
+// Writes the share of tally out of total as printf's "%.4f" writes share()'s
+// value, without the terminating NUL, into text of SHARE_TEXT_SIZE bytes;
+// returns the number of bytes written.
+size_t share_text(int64_t tally, int64_t total, char *text);
+
+#endif

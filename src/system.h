@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: ISC
+// The few calls census makes of the operating system, the same on Linux and
+// Windows: descriptors read and written as bytes, and the platform's line end.
+#ifndef CENSUS_SYSTEM_H
+#define CENSUS_SYSTEM_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// The end of a report line: the text line end of the platform, which on
+// Windows is CR LF, as its consoles and editors expect.
+#if defined(_WIN32)
+constexpr std::string_view LINE_END = "\r\n";
+#else
+constexpr std::string_view LINE_END = "\n";
+#endif
+
+// Puts standard input and output into binary mode, so that census alone
+// decides what a line end is; a no-op where there is no text mode.
+void binary_streams();
+
+// Reads up to size bytes from fd, retrying after a signal; the number read,
+// 0 at the end of input, or -1 with errno set.
+ptrdiff_t read_fd(int fd, char *into, size_t size);
+
+// Writes up to size bytes to fd, retrying after a signal; the number
+// written, or -1 with errno set: EPIPE when the reader has gone away.
+ptrdiff_t write_fd(int fd, const char *from, size_t size);
+
+// Moves a seekable fd's offset back by bytes; fails harmlessly on a pipe.
+void seek_back(int fd, uint64_t bytes);
+
+#endif
