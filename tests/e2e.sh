@@ -109,6 +109,7 @@ row 'NUL first ends the data set' '2\n\na\n\0b\nc\n'                        'a 1
 row_lf 'lone CR is part of the name' '1\n\na\rb\na\r\r\n'                      'a\r 50.0000\na\rb 50.0000\n'         0
 row_lf 'CR at end of input kept'        '1\n\na\r'                                'a\r 100.0000\n'                      0
 row 'CR LF after NUL'             '1\n\na\0\r\n'                            'a 100.0000\n'                        0
+row 'a 0x1A byte is a name byte'  '1\n\n\x1a\na\x1a\n\x1a\n'                  '\x1a 66.6667\na\x1a 33.3333\n'       0
 row 'byte order'                  '1\n\nb\nB\n \n9\n\x80\n\xff\n~\n'        \
 	'  14.2857\n9 14.2857\nB 14.2857\nb 14.2857\n~ 14.2857\n\x80 14.2857\n\xff 14.2857\n' 0
 row 'prefix sorts first'          '1\n\nHeron\nHer\n'                       'Her 50.0000\nHeron 50.0000\n'         0
@@ -139,6 +140,13 @@ if [ -e /dev/full ]; then
 	printf '1\n\na\n' >"$work/in"
 	redirected 'output is full'   '< "$work/in" > /dev/full' 1 'census: write error: No space left on device\n'
 fi
+
+# A reader that goes away: nothing on stderr, and the status says so:
+# killed by SIGPIPE (141) where there are signals, 1 on Windows.
+{ printf '1\n\n'; seq 200000; } >"$work/in"
+got=$("$census" <"$work/in" 2>"$work/err" | head -c 10 >/dev/null; echo "${PIPESTATUS[0]}")
+: >"$work/out" >"$work/want" >"$work/want_err"
+verdict 'a reader that goes away' "$([ "$line_end" = crlf ] && echo 1 || echo 141)" "$got"
 
 # Beyond the table: every name is counted and merged in byte order.
 # 2000 names, the odd ones fill the table and the even ones overflow it;

@@ -1,0 +1,32 @@
+#!/bin/bash
+# SPDX-License-Identifier: ISC
+# The Windows zip of a MinGW build: what it holds, and that the census.exe
+# in it, unpacked alone, reports the example survey with CR LF line ends.
+set -u
+build=${1:?usage: windows_zip.sh path/to/mingw-build}
+build=$(cd "$build" && pwd)
+source=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/checks.sh"
+
+(cd "$build" && cpack -G ZIP >"$work/cpack.log" 2>&1)
+check "cpack -G ZIP" $? "$(tail -3 "$work/cpack.log")"
+zip=$(ls "$build"/census-*.zip 2>/dev/null | head -1)
+[ -n "$zip" ] && unzip -q "$zip" -d "$work/unpacked"
+check "the zip unpacks" $? "${zip:-no zip}"
+folder=$(ls -d "$work"/unpacked/census-* 2>/dev/null | head -1)
+for file in census.exe LICENSE README.md census.html; do
+	[ -s "$folder/$file" ]
+	check "the zip holds $file" $?
+done
+cmp -s "$folder/LICENSE" "$source/LICENSE"
+check "its licence is the project's" $?
+
+# Alone in its folder, with no DLL beside it.
+WINEDEBUG=-all wine "$folder/census.exe" <"$source/examples/survey.txt" >"$work/out" 2>"$work/err"
+status=$?
+perl -pe 's/\n/\r\n/g' "$source/examples/survey.expected" >"$work/want"
+cmp -s "$work/out" "$work/want" && [ "$status" = 0 ] && [ ! -s "$work/err" ]
+check "the zip's census.exe reports the example survey with CR LF ends" $? "status $status, $(head -c 200 "$work/err")"
+finish
