@@ -14,17 +14,18 @@ trap 'rm -rf "$work"' EXIT
 version=$(sed -n 's/^project(census VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 page=$build/census.1
 
-# Lines about the machine's own manual database say nothing of this page;
-# mandoc would rather .Os were empty, as on a BSD's own pages, but a page
-# that ships apart from any system names its package and version there.
-lint=$(mandoc -T lint "$page" 2>&1 | grep -v -e 'outdated mandoc.db' -e 'operating system explicitly specified')
+# Lines about the machine's own manual database say nothing of this page.
+lint=$(mandoc -T lint "$page" 2>&1 | grep -v -e 'outdated mandoc.db')
 [ -z "$lint" ]
 check "mandoc -T lint says nothing${lint:+: $lint}" $?
 lint=$(groff -ww -z -mandoc "$page" 2>&1)
 [ -z "$lint" ]
 check "groff -ww says nothing${lint:+: $lint}" $?
-grep -qx "\.Os census $version" "$page"
-check "the page's .Os names census $version" $?
+# .Os is left for the system to name, as mandoc asks; HISTORY names the
+# version.
+grep -qx '\.Os' "$page" &&
+	mandoc -T ascii "$page" | sed 's/.\x08//g' | sed -n '/^HISTORY/,/^[A-Z]/p' | grep -q "census $version\."
+check "the page's .Os is empty and its HISTORY names census $version" $?
 
 # gzip -9n: no name, no time stamp, best compression (XFL 2), Unix.
 gzip_9n() { [ "$(od -An -tx1 -N10 "$1" | tr -d ' ')" = 1f8b0800000000000203 ]; }
