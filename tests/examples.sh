@@ -1,23 +1,31 @@
 #!/bin/bash
 # SPDX-License-Identifier: ISC
-# Runs every command under EXAMPLES in the manual page as a user would copy
-# it, in a copy of the source tree's examples, and checks that each prints
-# what the page shows under it; then that the rendered page shows the
-# commands and outputs as this script read them.
+# Runs every command on a page as a user would copy it, in a copy of the
+# source tree's examples, and checks that each prints what the page shows
+# under it. The page is the manual, whose commands are under EXAMPLES and
+# whose rendering is checked to show them as this script read them, or a
+# Markdown file (*.md), whose commands are in its ```console blocks.
 set -u
-usage='usage: examples.sh path/to/census path/to/census.1 examples-folder'
+usage='usage: examples.sh path/to/census path/to/census.1-or-page.md examples-folder'
 census=${1:?$usage} page=${2:?$usage} examples=${3:?$usage}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/checks.sh"
 
-# The displays under EXAMPLES, escapes undone: a line starting "$ " is a
-# command, continued on the next line while it ends in | or \; the lines
-# after it, up to the next command or the display's end, are its output.
-# Writes command.N and want.N into the folder given and prints N.
+case $page in
+*.md) markdown=1 ;;
+*) markdown=0 ;;
+esac
+
+# The displays, the manual's under EXAMPLES with escapes undone, or a
+# Markdown page's ```console blocks: a line starting "$ " is a command,
+# continued on the next line while it ends in | or \ or leaves a single
+# quote open, as the shell would; the lines after it, up to the next
+# command or the display's end, are its output. Writes command.N and want.N
+# into the folder given and prints N.
 extract() { # folder
-	awk -v folder="$1" '
-	function fail(why) { print "census.1:" NR ": " why >"/dev/stderr"; failed = 1; exit 1 }
+	awk -v folder="$1" -v markdown="$markdown" '
+	function fail(why) { print FILENAME ":" FNR ": " why >"/dev/stderr"; failed = 1; exit 1 }
 	function unescape(text,    out, at, c) {
 		out = ""
 		while ((at = index(text, "\\")) > 0) {
@@ -32,25 +40,36 @@ extract() { # folder
 		}
 		return out text
 	}
-	/^\.Sh / { within = $0 == ".Sh EXAMPLES"; next }
-	!within { next }
-	/^\.Bd -literal/ { display = 1; first = n + 1; next }
-	/^\.Ed/ {
+	function quotes(text) { return gsub(/\047/, "", text) }
+	function open_display() { display = 1; first = n + 1 }
+	function close_display() {
 		if (n < first) fail("a display without a command")
-		display = continued = 0; next
+		if (continued) fail("a display that ends inside a command")
+		display = continued = 0
 	}
+	markdown && /^```/ {
+		if (fenced) { if (display) close_display(); fenced = 0 }
+		else { fenced = 1; if ($0 == "```console") open_display() }
+		next
+	}
+	markdown { line = $0 }
+	!markdown && /^\.Sh / { within = $0 == ".Sh EXAMPLES"; next }
+	!markdown && !within { next }
+	!markdown && /^\.Bd -literal/ { open_display(); next }
+	!markdown && /^\.Ed/ { close_display(); next }
 	!display { next }
-	/^[.\047]/ { fail("a request inside a display: " $0) }
+	!markdown && /^[.\047]/ { fail("a request inside a display: " $0) }
+	!markdown { line = unescape($0) }
 	{
-		line = unescape($0)
 		if (continued) command[n] = command[n] "\n" line
 		else if (substr(line, 1, 2) == "$ ") { command[++n] = substr(line, 3); want[n] = "" }
 		else if (n < first) fail("output before any command: " line)
 		else { want[n] = want[n] line "\n"; next }
-		continued = line ~ /[|\\]$/
+		continued = line ~ /[|\\]$/ || quotes(command[n]) % 2
 	}
 	END {
 		if (failed) exit 1
+		if (fenced) fail("a code block left open")
 		for (k = 1; k <= n; k++) {
 			printf "%s\n", command[k] >(folder "/command." k)
 			printf "%s", want[k] >(folder "/want." k)
@@ -62,7 +81,7 @@ extract() { # folder
 mkdir "$work/page"
 count=$(extract "$work/page")
 [ "${count:-0}" -gt 0 ]
-check "the page's EXAMPLES hold commands to run" $? "${count:-none}"
+check "${page##*/} holds commands to run" $? "${count:-none}"
 [ "${count:-0}" -gt 0 ] || { finish; exit; }
 
 census=$(cd "$(dirname "$census")" && pwd)/$(basename "$census")
@@ -91,7 +110,7 @@ for pair in "sh mawk" "bash gawk"; do
 	else
 		awk=awk
 	fi
-	cp "$examples/survey.txt" "$run/examples/"
+	cp "$examples"/* "$run/examples/"
 	(cd "$run" && env -u LC_ALL ${locale:+LANG=$locale} PATH="$run/bin:$PATH" got="$run/got" "$shell" "$script")
 	for ((k = 1; k <= count; k++)); do
 		what="$shell, $awk: example command $k, $(head -1 "$work/page/command.$k")"
@@ -103,6 +122,9 @@ for pair in "sh mawk" "bash gawk"; do
 		fi
 	done
 done
+
+# A Markdown page is shown as it is written.
+[ "$markdown" = 1 ] && { finish; exit; }
 
 # The rendered page, as man shows it, holds every line the commands above
 # were read from, so what a user copies is what ran.

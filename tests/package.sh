@@ -14,17 +14,18 @@ trap 'rm -rf "$work"' EXIT
 version=$(sed -n 's/^project(census VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 page=$build/census.1
 
-# Lines about the machine's own manual database say nothing of this page;
-# mandoc would rather .Os were empty, as on a BSD's own pages, but a page
-# that ships apart from any system names its package and version there.
-lint=$(mandoc -T lint "$page" 2>&1 | grep -v -e 'outdated mandoc.db' -e 'operating system explicitly specified')
+# Lines about the machine's own manual database say nothing of this page.
+lint=$(mandoc -T lint "$page" 2>&1 | grep -v -e 'outdated mandoc.db')
 [ -z "$lint" ]
 check "mandoc -T lint says nothing${lint:+: $lint}" $?
 lint=$(groff -ww -z -mandoc "$page" 2>&1)
 [ -z "$lint" ]
 check "groff -ww says nothing${lint:+: $lint}" $?
-grep -qx "\.Os census $version" "$page"
-check "the page's .Os names census $version" $?
+# .Os is left for the system to name, as mandoc asks; HISTORY names the
+# version.
+grep -qx '\.Os' "$page" &&
+	mandoc -T ascii "$page" | sed 's/.\x08//g' | sed -n '/^HISTORY/,/^[A-Z]/p' | grep -q "census $version\."
+check "the page's .Os is empty and its HISTORY names census $version" $?
 
 # gzip -9n: no name, no time stamp, best compression (XFL 2), Unix.
 gzip_9n() { [ "$(od -An -tx1 -N10 "$1" | tr -d ' ')" = 1f8b0800000000000203 ]; }
@@ -47,13 +48,16 @@ logged=$(dpkg-parsechangelog -l "$source/packaging/changelog" -S Version)
 check "changelog's latest entry is the project's version ($logged)" $?
 epoch=$(dpkg-parsechangelog -l "$source/packaging/changelog" -S Timestamp)
 
-# Packages the build folder given ($1) with the changelog's time stamp.
-package() {
-	rm -f "$1"/census_*.deb
-	(cd "$1" && SOURCE_DATE_EPOCH=$epoch cpack -G DEB >/dev/null)
-	ls "$1"/census_*.deb 2>/dev/null | head -1
+# Packages the build folder given, cpack run under env with the arguments
+# after it; prints the package's path, and cpack's messages when it fails.
+package() { # folder env-argument...
+	local folder=$1
+	shift
+	rm -f "$folder"/census_*.deb
+	(cd "$folder" && env "$@" cpack -G DEB >"$work/cpack.log" 2>&1) || cat "$work/cpack.log"
+	ls "$folder"/census_*.deb 2>/dev/null | head -1
 }
-deb=$(package "$build")
+deb=$(package "$build" SOURCE_DATE_EPOCH="$epoch")
 [ -n "$deb" ]
 check "cpack -G DEB made a package ($deb)" $?
 contents=$(dpkg-deb -c "$deb" 2>/dev/null)
@@ -87,15 +91,39 @@ check "packaged binary is PIE with full RELRO" $?
 ! grep -q ' \.comment ' <<<"$headers"
 check "packaged binary has no .comment section" $?
 
-# A second build in another folder, with the first one's compiler and type.
+# The commands on the path, but for dpkg-parsechangelog: the machine before
+# dpkg-dev was installed, as a configure step sees it when told to search
+# the path alone.
+bare=$work/without-dpkg-parsechangelog
+mkdir "$bare"
+IFS=: read -ra folders <<<"$PATH"
+for folder in "${folders[@]}"; do
+	for tool in "$folder"/*; do
+		name=${tool##*/}
+		if [ -x "$tool" ] && [ "$name" != dpkg-parsechangelog ] && [ ! -e "$bare/$name" ]; then
+			ln -s "$tool" "$bare/$name"
+		fi
+	done
+done
+
+# A second build in another folder, with the first one's compiler and type,
+# configured and built before dpkg-dev is there and packaged once it is,
+# without SOURCE_DATE_EPOCH: the date still comes from the changelog.
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
-cmake -S "$source" -B "$work/again" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" \
+PATH=$bare cmake -S "$source" -B "$work/again" -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF \
+	-DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" \
 	-DCMAKE_CXX_COMPILER="$(cached CMAKE_CXX_COMPILER)" -DCMAKE_CXX_FLAGS="$(cached CMAKE_CXX_FLAGS)" \
 	-DCENSUS_HARDEN="$(cached CENSUS_HARDEN)" >/dev/null &&
-	cmake --build "$work/again" -j "$(nproc)" --target census documents >/dev/null
-again=$(package "$work/again")
+	PATH=$bare cmake --build "$work/again" -j "$(nproc)" --target census documents >/dev/null
+again=$(package "$work/again" -u SOURCE_DATE_EPOCH)
 sums=$(sha256sum "$deb" ${again:+"$again"} | cut -c 1-64 | paste -sd ' ')
 [ -n "$again" ] && cmp -s "$deb" "$again"
-check "a second build makes the same package bytes (SOURCE_DATE_EPOCH=$epoch)" $? "sha256 $sums"
+check "a build configured before dpkg-dev was installed makes the same package bytes, dated $epoch" $? "sha256 $sums"
+
+# Without dpkg-parsechangelog, nor SOURCE_DATE_EPOCH, cpack makes no package
+# and says why.
+said=$(package "$work/again" -u SOURCE_DATE_EPOCH PATH="$bare" | tr -s ' \n' '  ')
+[ -z "$(ls "$work/again"/census_*.deb 2>/dev/null)" ] && grep -q 'census: .*dpkg-parsechangelog.*install dpkg-dev' <<<"$said"
+check "without dpkg-parsechangelog cpack fails and says to install dpkg-dev" $? "$(grep -o 'census: .*carry' <<<"$said")"
 
 finish
