@@ -6,40 +6,16 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
 
 #include "input.h"
 #include "output.h"
-#include "overflow.h"
 #include "report.h"
-#include "species_table.h"
 #include "system.h"
+#include "tally.h"
 
 namespace {
 
 constexpr size_t OUTPUT_SIZE = size_t{64} * 1024;
-static_assert(KEY_READ <= INPUT_PAD, "the reader's names can be read as keys");
-constexpr size_t BATCH = 64; // names taken from the reader at a time
-
-// Counts the names of one data set, up to its empty line or the end of
-// input; returns how many there were.
-int64_t tally_data_set(Input &in, Census *census, int *distinct, Overflow &overflow)
-{
-	int64_t total = 0;
-	std::string_view names[BATCH];
-	for (;;) {
-		size_t n = next_names(in, names, BATCH);
-		count_names(names, n, census, distinct, overflow);
-		total += static_cast<int64_t>(n);
-		if (n == BATCH)
-			continue;
-		// The line after them needs the reader's general path.
-		if (!next_name(in, &names[0]) || names[0].empty())
-			return total;
-		total++;
-		count_name(names[0], census, distinct, overflow, &in.spill);
-	}
-}
 
 // Reports a failed read or write, error being its errno; returns the exit
 // status for it.
@@ -85,21 +61,21 @@ int run(Input &in, Output &out, Census *census, FILE *err)
 	if (in.error != 0)
 		return fail(err, "read error", in.error);
 
-	Overflow overflow;
+	Tally tally;
+	tally.census = census;
 	for (int t = 0; t < cases; t++) {
 		if (exhausted(in)) {
 			// Every data set left is empty: only their separators remain.
 			separators(out, int64_t{cases} - 1 - t);
 			break;
 		}
-		int distinct = 0;
-		empty(overflow);
-		int64_t total = tally_data_set(in, census, &distinct, overflow);
+		start_data_set(tally);
+		int64_t total = tally_data_set(in, tally);
 		if (in.error != 0) {
 			flush(out); // the reports of the data sets before stand
 			return fail(err, "read error", in.error);
 		}
-		report(out, census, distinct, overflow, total);
+		report(out, census, tally.distinct, tally.overflow, total);
 		if (t < cases - 1)
 			put(out, LINE_END.data(), LINE_END.size());
 		if (out.error != 0)

@@ -1,24 +1,36 @@
 // SPDX-License-Identifier: ISC
-// Which vector instruction sets this CPU has, and which one is in use.
+// Which vector instruction sets this CPU has, and which kernels are in use.
 #include "cpu.h"
 
-#include <initializer_list>
+#include "kernels.h"
+
+extern const Kernels PLAIN_KERNELS;
+#if CENSUS_X86_KERNELS
+extern const Kernels SSE2_KERNELS, AVX2_KERNELS;
+#endif
+#if CENSUS_AVX512_KERNELS
+extern const Kernels AVX512_KERNELS;
+#endif
+#if CENSUS_NEON_KERNELS
+extern const Kernels NEON_KERNELS;
+#endif
 
 namespace {
 
 // The widest set the CPU has.
 Isa widest()
 {
-#if defined(__x86_64__)
+#if CENSUS_X86_KERNELS
 	__builtin_cpu_init(); // this may run before the library's own constructors
 #endif
-	for (Isa isa : {Isa::avx512, Isa::avx2, Isa::sse2})
+	for (Isa isa : {Isa::avx512, Isa::avx2, Isa::sse2, Isa::neon})
 		if (cpu_has(isa))
 			return isa;
 	return Isa::plain;
 }
 
 Isa chosen = widest();
+const Kernels *in_use = &kernels_of(chosen);
 
 } // namespace
 
@@ -27,18 +39,50 @@ bool cpu_has(Isa isa)
 	switch (isa) {
 	case Isa::plain:
 		return true;
-#if defined(__x86_64__)
+#if CENSUS_X86_KERNELS
 	case Isa::sse2:
 		return __builtin_cpu_supports("sse2");
 	case Isa::avx2:
 		return __builtin_cpu_supports("avx2");
+#endif
+#if CENSUS_AVX512_KERNELS
 	case Isa::avx512:
-		return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-		       __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("bmi2");
+		return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+#endif
+#if CENSUS_NEON_KERNELS
+	case Isa::neon:
+		return true; // every arm64 CPU has it
 #endif
 	default:
 		return false;
 	}
+}
+
+const Kernels &kernels_of(Isa isa)
+{
+	switch (isa) {
+#if CENSUS_X86_KERNELS
+	case Isa::sse2:
+		return SSE2_KERNELS;
+	case Isa::avx2:
+		return AVX2_KERNELS;
+#endif
+#if CENSUS_AVX512_KERNELS
+	case Isa::avx512:
+		return AVX512_KERNELS;
+#endif
+#if CENSUS_NEON_KERNELS
+	case Isa::neon:
+		return NEON_KERNELS;
+#endif
+	default:
+		return PLAIN_KERNELS;
+	}
+}
+
+const Kernels &kernels()
+{
+	return *in_use;
 }
 
 Isa active_isa()
@@ -49,6 +93,7 @@ Isa active_isa()
 void use_isa(Isa isa)
 {
 	chosen = isa;
+	in_use = &kernels_of(isa);
 }
 
 const char *isa_name(Isa isa)
@@ -62,6 +107,8 @@ const char *isa_name(Isa isa)
 		return "avx2";
 	case Isa::avx512:
 		return "avx512";
+	case Isa::neon:
+		return "neon";
 	}
 	return "?";
 }

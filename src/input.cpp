@@ -7,66 +7,16 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kernels.h"
 #include "system.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#define CENSUS_X86 1
-#endif
-
 namespace {
-
-// breaks_of a byte at a time.
-uint64_t breaks_plain(const char *p)
-{
-	uint64_t mask = 0;
-	for (int k = 0; k < 64; k++)
-		mask |= static_cast<uint64_t>(p[k] == '\n' || p[k] == '\0') << k;
-	return mask;
-}
-
-#if CENSUS_X86
-// breaks_of sixteen bytes at a time.
-__attribute__((target("sse2"))) uint64_t breaks_sse2(const char *p)
-{
-	const __m128i lf = _mm_set1_epi8('\n');
-	const __m128i zero = _mm_setzero_si128();
-	uint64_t mask = 0;
-	for (int k = 0; k < 64; k += 16) {
-		__m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + k));
-		__m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, zero));
-		mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << k;
-	}
-	return mask;
-}
-
-// breaks_of thirty-two bytes at a time.
-__attribute__((target("avx2"))) uint64_t breaks_avx2(const char *p)
-{
-	const __m256i lf = _mm256_set1_epi8('\n');
-	const __m256i zero = _mm256_setzero_si256();
-	uint64_t mask = 0;
-	for (int k = 0; k < 64; k += 32) {
-		__m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + k));
-		__m256i hit = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, lf), _mm256_cmpeq_epi8(bytes, zero));
-		mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(hit))) << k;
-	}
-	return mask;
-}
-
-// breaks_of all sixty-four bytes at once.
-__attribute__((target("avx512bw"))) uint64_t breaks_avx512(const char *p)
-{
-	__m512i bytes = _mm512_loadu_si512(p);
-	return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n')) | _mm512_testn_epi8_mask(bytes, bytes);
-}
-#endif
 
 // Scans the chunk of up to 64 bytes from block[from] for breaks.
 void scan(Input &in, size_t from)
 {
 	size_t held = in.len - from;
-	in.breaks = breaks_of(active_isa(), in.block + from);
+	in.breaks = kernels().breaks_of(in.block + from);
 	if (held < 64)
 		in.breaks &= (uint64_t{1} << held) - 1; // bytes past len are stale
 	in.base = from;
@@ -196,22 +146,6 @@ bool next_any_name(Input &in, std::string_view *name)
 
 } // namespace
 
-uint64_t breaks_of(Isa isa, const char *p)
-{
-	switch (isa) {
-#if CENSUS_X86
-	case Isa::avx512:
-		return breaks_avx512(p);
-	case Isa::avx2:
-		return breaks_avx2(p);
-	case Isa::sse2:
-		return breaks_sse2(p);
-#endif
-	default:
-		return breaks_plain(p);
-	}
-}
-
 Count read_count(Input &in, int *cases)
 {
 	int c = peek(in);
@@ -268,42 +202,14 @@ void skip_line(Input &in)
 	forget_before(in, in.pos);
 }
 
-size_t next_names(Input &in, std::string_view *names, size_t most)
-{
-	// Copies of the reader's state, which the compiler can keep in
-	// registers: each name then costs the clearing of its break.
-	const char *block = in.block;
-	size_t pos = in.pos;
-	size_t base = in.base;
-	uint64_t breaks = in.breaks;
-	size_t n = 0;
-	while (n < most) {
-		if (breaks == 0) {
-			if (in.end == in.len)
-				break;
-			scan(in, in.end);
-			base = in.base;
-			breaks = in.breaks;
-			continue;
-		}
-		size_t at = base + static_cast<size_t>(__builtin_ctzll(breaks));
-		if (block[at] != '\n' || at == pos)
-			break;
-		size_t size = at - pos - (block[at - 1] == '\r');
-		if (size == 0)
-			break;
-		names[n++] = std::string_view(block + pos, size);
-		breaks &= breaks - 1;
-		pos = at + 1;
-	}
-	in.pos = pos;
-	in.breaks = breaks;
-	return n;
-}
-
 bool next_name(Input &in, std::string_view *name)
 {
-	return next_names(in, name, 1) == 1 || next_any_name(in, name);
+	Name line;
+	if (kernels().next_names(in, &line, 1) == 1) {
+		*name = std::string_view(line.bytes, line.size);
+		return true;
+	}
+	return next_any_name(in, name);
 }
 
 bool exhausted(const Input &in)

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "cpu.h"
 #include "output.h"
 
 constexpr size_t INPUT_SIZE = size_t{64} * 1024; // bytes read at a time
@@ -35,6 +34,12 @@ struct Input {
 	uint64_t breaks = 0;
 };
 
+// A name as the reader hands it out: its bytes and their number.
+struct Name {
+	const char *bytes;
+	size_t size;
+};
+
 // What read_count found.
 enum class Count { ok, missing, not_number, too_large, byte_order_mark };
 
@@ -51,16 +56,6 @@ void skip_line(Input &in);
 // INPUT_PAD bytes is followed by readable bytes up to INPUT_PAD from its
 // first. False when the input ends before any byte.
 bool next_name(Input &in, std::string_view *name);
-
-// Bit k is set when p[k] is a line feed or a NUL, k < 64, found with the
-// instruction set isa.
-uint64_t breaks_of(Isa isa, const char *p);
-
-// Gives up to most names, as next_name would, of the lines that lie whole
-// in the block and end in a line feed, stopping before an empty one or
-// one with a NUL; returns how many. It never reads, and the names hold
-// until the next read.
-size_t next_names(Input &in, std::string_view *names, size_t most);
 
 // Whether the input has nothing more to give.
 bool exhausted(const Input &in);

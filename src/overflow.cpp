@@ -49,6 +49,25 @@ uint32_t allocate(Arena &arena, size_t size)
 	return reference(chunk, offset);
 }
 
+// The entry a reference stands for.
+Entry *entry_at(const Arena &arena, uint32_t ref)
+{
+	uint32_t at = ref - 1;
+	char *chunk = arena.chunks[at >> PLACE_BITS].get();
+	return reinterpret_cast<Entry *>(chunk + (at & ((1u << PLACE_BITS) - 1)) * UNIT);
+}
+
+// The name of an entry.
+std::string_view name_of(const Overflow &overflow, const Entry *entry)
+{
+	const auto *bytes = reinterpret_cast<const char *>(entry + 1);
+	if (entry->size != ELSEWHERE)
+		return {bytes, entry->size};
+	uint64_t number;
+	std::memcpy(&number, bytes, sizeof number);
+	return overflow.adopted[number];
+}
+
 // A hash of a name of any length, eight bytes at a time.
 uint32_t hash_long(std::string_view name)
 {
@@ -68,10 +87,12 @@ uint32_t hash_long(std::string_view name)
 	return static_cast<uint32_t>(h >> 32);
 }
 
-// The hash that places a name among the slots.
-uint32_t overflow_hash(std::string_view name, const Key *key)
+// The key's hash with every bit spread, for tables indexed by low bits.
+uint64_t spread(uint64_t hash)
 {
-	return key != nullptr ? static_cast<uint32_t>(spread_hash(*key) >> 32) : hash_long(name);
+	uint64_t h = hash ^ hash >> 32;
+	h *= 0xd6e8feb86659fd93u;
+	return h ^ h >> 32;
 }
 
 // Puts the entry ref into the first free slot from its hash on.
@@ -130,7 +151,13 @@ Slot &probe(Overflow &overflow, std::string_view name, uint32_t hash)
 	}
 }
 
-// Counts name in the overflow tally.
+} // namespace
+
+uint32_t overflow_hash(std::string_view name, const Key *key)
+{
+	return key != nullptr ? static_cast<uint32_t>(spread(key->hash) >> 32) : hash_long(name);
+}
+
 void count_in_overflow(Overflow &overflow, std::string_view name, uint32_t hash, std::string *owner)
 {
 	// At most seven eighths of the slots are taken, so probes stay short.
@@ -145,94 +172,16 @@ void count_in_overflow(Overflow &overflow, std::string_view name, uint32_t hash,
 	overflow.count++;
 }
 
-// Where a key's search starts in the index.
-size_t index_home(const Key &key)
+void prefetch(const Overflow &overflow, const uint32_t *hashes, size_t n)
 {
-	return static_cast<size_t>(spread_hash(key)) & (INDEX_SIZE - 1);
-}
-
-// Fills the index from the full table.
-void build_index(TableIndex &index, const Census *census)
-{
-	std::memset(index.slot, 0, sizeof index.slot);
-	for (int i = 0; i < MAX_SPECIES; i++) {
-		const Species &record = census->species[i];
-		Key key = key_of(record.species_name, std::strlen(record.species_name));
-		size_t at = index_home(key);
-		while (index.slot[at] != 0)
-			at = (at + 1) & (INDEX_SIZE - 1);
-		index.slot[at] = static_cast<uint16_t>(i + 1);
-	}
-	index.built = true;
-}
-
-// The index of the full table's record that holds key, or -1.
-int indexed(const TableIndex &index, const Census *census, const Key &key)
-{
-	uint16_t want = fingerprint_of(key);
-	for (size_t at = index_home(key); index.slot[at] != 0; at = (at + 1) & (INDEX_SIZE - 1)) {
-		int i = index.slot[at] - 1;
-		if (census->fingerprint[i] == want && holds(census->species[i], key))
-			return i;
-	}
-	return -1;
-}
-
-constexpr size_t PREFETCHED = 32; // names whose look-ups are started together
-
-// Counts up to PREFETCHED names once the table is full. Their slots, and
-// the entries the slots point to, are most likely in no cache, so the
-// loads for all of them are started before any is waited for.
-void count_past_table(const std::string_view *names, size_t n, Census *census, Overflow &overflow)
-{
-	Key keys[PREFETCHED];
-	uint32_t hashes[PREFETCHED];
-	for (size_t j = 0; j < n; j++) {
-		bool fits = names[j].size() < LINE_SIZE;
-		if (fits)
-			keys[j] = key_of(names[j].data(), names[j].size());
-		hashes[j] = overflow_hash(names[j], fits ? &keys[j] : nullptr);
-		if (!overflow.slots.empty())
-			__builtin_prefetch(&overflow.slots[hashes[j] & (overflow.slots.size() - 1)]);
-	}
-	for (size_t j = 0; j < n && !overflow.slots.empty(); j++) {
-		const Slot &slot = overflow.slots[hashes[j] & (overflow.slots.size() - 1)];
-		if (slot.ref != 0)
-			__builtin_prefetch(entry_at(overflow.arena, slot.ref));
-	}
-	for (size_t j = 0; j < n; j++) {
-		if (names[j].size() < LINE_SIZE) {
-			int i = indexed(overflow.index, census, keys[j]);
-			if (i >= 0) {
-				census->species[i].tally++;
-				continue;
-			}
-		}
-		count_in_overflow(overflow, names[j], hashes[j], nullptr);
-	}
-}
-
-} // namespace
-
-static_assert(MAX_SPECIES < INDEX_SIZE / 2, "the index stays at most half full");
-static_assert(sizeof(Species) >= offsetof(Species, species_name) + KEY_READ,
-	      "key_of may read a record's name");
-
-Entry *entry_at(const Arena &arena, uint32_t ref)
-{
-	uint32_t at = ref - 1;
-	char *chunk = arena.chunks[at >> PLACE_BITS].get();
-	return reinterpret_cast<Entry *>(chunk + (at & ((1u << PLACE_BITS) - 1)) * UNIT);
-}
-
-std::string_view name_of(const Overflow &overflow, const Entry *entry)
-{
-	const auto *bytes = reinterpret_cast<const char *>(entry + 1);
-	if (entry->size != ELSEWHERE)
-		return {bytes, entry->size};
-	uint64_t number;
-	std::memcpy(&number, bytes, sizeof number);
-	return overflow.adopted[number];
+	if (overflow.slots.empty())
+		return;
+	size_t mask = overflow.slots.size() - 1;
+	for (size_t j = 0; j < n; j++)
+		__builtin_prefetch(&overflow.slots[hashes[j] & mask]);
+	for (size_t j = 0; j < n; j++)
+		if (uint32_t ref = overflow.slots[hashes[j] & mask].ref; ref != 0)
+			__builtin_prefetch(entry_at(overflow.arena, ref));
 }
 
 uint32_t first_entry(const Overflow &overflow)
@@ -253,56 +202,61 @@ uint32_t next_entry(const Overflow &overflow, uint32_t ref)
 	return chunk == arena.chunks.size() ? 0 : reference(chunk, offset);
 }
 
-void drop_slots(Overflow &overflow)
-{
-	overflow.slots = std::vector<Slot>();
-}
-
 void empty(Overflow &overflow)
 {
-	drop_slots(overflow);
+	overflow.slots = std::vector<Slot>();
 	overflow.count = 0;
 	overflow.arena = Arena();
 	overflow.adopted.clear();
-	overflow.index.built = false;
-}
-
-void count_name(std::string_view name, Census *census, int *distinct, Overflow &overflow, std::string *owner)
-{
-	if (name.size() >= LINE_SIZE) {
-		count_in_overflow(overflow, name, overflow_hash(name, nullptr), owner);
-		return;
-	}
-	Key key = key_of(name.data(), name.size());
-	if (!overflow.index.built) {
-		// The scan decides until a name finds the table full.
-		if (tally_key(key, census, distinct))
-			return;
-		build_index(overflow.index, census);
-	} else if (int i = indexed(overflow.index, census, key); i >= 0) {
-		census->species[i].tally++;
-		return;
-	}
-	count_in_overflow(overflow, name, overflow_hash(name, &key), owner);
-}
-
-void count_names(const std::string_view *names, size_t n, Census *census, int *distinct, Overflow &overflow)
-{
-	size_t i = 0;
-	for (; i < n && !overflow.index.built; i++) {
-		i += tally_names(names + i, n - i, census, distinct);
-		if (i < n)
-			count_name(names[i], census, distinct, overflow);
-	}
-	for (; i < n; i += PREFETCHED)
-		count_past_table(names + i, std::min(n - i, PREFETCHED), census, overflow);
 }
 
 int64_t overflow_tally(Overflow &overflow, std::string_view name)
 {
 	if (overflow.slots.empty())
 		return 0;
-	Key key = padded_key(name.data(), name.size() < LINE_SIZE ? name.size() : 0);
+	Key key = key_of(name.data(), name.size() < LINE_SIZE ? name.size() : 0);
 	const Slot &slot = probe(overflow, name, overflow_hash(name, name.size() < LINE_SIZE ? &key : nullptr));
 	return slot.ref != 0 ? entry_at(overflow.arena, slot.ref)->tally : 0;
+}
+
+namespace {
+
+// The ranking of one entry.
+Ranked ranked(const Overflow &overflow, uint32_t ref)
+{
+	std::string_view name = name_of(overflow, entry_at(overflow.arena, ref));
+	Ranked r{{0, 0}, ref};
+	for (size_t i = 0; i < 16; i++) {
+		unsigned byte = i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
+		r.head[i / 8] = r.head[i / 8] << 8 | byte;
+	}
+	return r;
+}
+
+} // namespace
+
+// Heads that differ order their names as byte_order does, since names hold
+// no NUL; equal heads leave it to byte_order.
+std::vector<Ranked> in_byte_order(Overflow &overflow)
+{
+	overflow.slots = std::vector<Slot>();
+	std::vector<Ranked> order;
+	order.reserve(overflow.count);
+	for (uint32_t ref = first_entry(overflow); ref != 0; ref = next_entry(overflow, ref))
+		order.push_back(ranked(overflow, ref));
+	auto name = [&overflow](const Ranked &r) { return name_of(overflow, entry_at(overflow.arena, r.ref)); };
+	std::sort(order.begin(), order.end(), [&name](const Ranked &a, const Ranked &b) {
+		if (a.head[0] != b.head[0])
+			return a.head[0] < b.head[0];
+		if (a.head[1] != b.head[1])
+			return a.head[1] < b.head[1];
+		return byte_order(name(a), name(b)) < 0;
+	});
+	return order;
+}
+
+Counted counted(const Overflow &overflow, const Ranked &entry)
+{
+	const Entry *e = entry_at(overflow.arena, entry.ref);
+	return {name_of(overflow, e), e->tally};
 }

@@ -40,45 +40,38 @@ struct Slot {
 	uint32_t ref;
 };
 
-// Once the table is full, a hash index over its names, so that names past
-// it need not scan all of it: slot[i] is a record's index plus one, or 0.
-constexpr size_t INDEX_SIZE = 2048;
-struct TableIndex {
-	bool built = false;
-	uint16_t slot[INDEX_SIZE];
-};
-
 // The overflow tally.
 struct Overflow {
 	std::vector<Slot> slots; // a power of two of them, or none
 	size_t count = 0;        // entries
 	Arena arena;
 	std::vector<std::string> adopted; // names read into strings of their own
-	TableIndex index;
+};
+
+// A name and its count, as the report takes them.
+struct Counted {
+	std::string_view name;
+	int64_t tally;
 };
 
 // Empties the overflow tally and gives its memory back.
 void empty(Overflow &overflow);
 
-// Counts one name of any length, in the table when it fits, else in
-// overflow. A name shorter than LINE_SIZE must be followed by readable
-// bytes up to KEY_READ from its first. When owner holds the name's bytes
-// and nothing else, a new overflow name may take owner's string instead of
-// a copy.
-void count_name(std::string_view name, Census *census, int *distinct, Overflow &overflow,
-		std::string *owner = nullptr);
+// The hash that places a name among the slots; key is the name's key when
+// it is short enough to have one.
+uint32_t overflow_hash(std::string_view name, const Key *key);
 
-// count_name for each of n names, none of them held by an owner.
-void count_names(const std::string_view *names, size_t n, Census *census, int *distinct, Overflow &overflow);
+// Counts name, whose overflow_hash is hash, in the overflow tally. When
+// owner holds the name's bytes and nothing else, a new name may take
+// owner's string instead of a copy.
+void count_in_overflow(Overflow &overflow, std::string_view name, uint32_t hash, std::string *owner);
+
+// Starts the loads of the slots, then of the entries, that n names of the
+// given hashes will look at, so that none is waited for alone.
+void prefetch(const Overflow &overflow, const uint32_t *hashes, size_t n);
 
 // The overflow's count for name, or 0.
 int64_t overflow_tally(Overflow &overflow, std::string_view name);
-
-// The entry a reference stands for.
-Entry *entry_at(const Arena &arena, uint32_t ref);
-
-// The name of an entry.
-std::string_view name_of(const Overflow &overflow, const Entry *entry);
 
 // The reference of the first entry made, or 0 when there is none.
 uint32_t first_entry(const Overflow &overflow);
@@ -86,7 +79,19 @@ uint32_t first_entry(const Overflow &overflow);
 // The reference of the entry made after ref, or 0 after the last.
 uint32_t next_entry(const Overflow &overflow, uint32_t ref);
 
-// Gives back the slots, once counting is done; the entries stay.
-void drop_slots(Overflow &overflow);
+// An entry as the sort sees it: the first sixteen bytes of its name, zero
+// padded, as two big-endian numbers, and its reference. Most comparisons
+// end at them, without a trip to the name itself.
+struct Ranked {
+	uint64_t head[2];
+	uint32_t ref;
+};
+
+// The overflow's entries in byte order, once counting is done: the slots
+// are given back first, for the room the sort takes.
+std::vector<Ranked> in_byte_order(Overflow &overflow);
+
+// The name and count of an entry in_byte_order gave.
+Counted counted(const Overflow &overflow, const Ranked &entry);
 
 #endif

@@ -20,6 +20,6 @@ int main(int argc, char **argv)
 			binary_streams();
 			return census_run(STDIN_FILENO, STDOUT_FILENO, stderr);
 		}
-	std::fputs("usage: census_with plain|sse2|avx2|avx512 < input\n", stderr);
+	std::fputs("usage: census_with plain|sse2|avx2|avx512|neon < input\n", stderr);
 	return 2;
 }

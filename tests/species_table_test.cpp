@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: ISC
-// Unit tests for the census table and the overflow: find, compare, the tally step, count_name.
+// Unit tests for the census table and the way of a name: find, compare,
+// the tally step, count_name and the overflow.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,8 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "species_table.h"
 #include "overflow.h"
+#include "padded_names.h"
+#include "species_table.h"
+#include "tally.h"
 
 namespace {
 
@@ -95,8 +98,9 @@ TEST(Find, Cases)
 
 TEST(Find, EveryPositionOfTablesOfManySizes)
 {
-	// Sizes around the scan's blocks of 16; every second name shares its
-	// probe with the next, so a probe match alone must not decide.
+	// Sizes around the scan's steps, which cover up to 64 fingerprints;
+	// names that differ in one byte near the middle, so that a record's
+	// neighbours are near misses.
 	for (int size : {1, 2, 15, 16, 17, 31, 32, 33, 999, MAX_SPECIES}) {
 		std::vector<std::string> names;
 		for (int i = 0; i < size; i++) {
@@ -150,7 +154,8 @@ TEST(Compare, ByteOrder)
 
 TEST(Compare, AgreesWithByteOrderOnRecordsTheTableMade)
 {
-	// compare reads whole zero-padded records; byte_order reads names.
+	// compare reads the records' zero-padded names as words; byte_order
+	// reads the names.
 	std::mt19937 random(11);
 	const char alphabet[] = {'a', 'b', 'A', ' ', '~', '\x7f', '\x80', '\xff'};
 	for (int round = 0; round < 20000; round++) {
@@ -223,145 +228,119 @@ TEST(Tally, FullTableRefusesNewNameOnly)
 	EXPECT_EQ(table->species[999].tally, 2);
 }
 
-// The overflow tally's count for name, or 0 when it has none.
-int64_t tally_of(Overflow &overflow, std::string_view name)
-{
-	return overflow_tally(overflow, name);
-}
+// A fresh table and tally for each test of count_name, and the counts it
+// ends with.
+class CountName : public ::testing::Test {
+protected:
+	std::unique_ptr<Census> table = std::make_unique<Census>();
+	Tally tally;
 
-// Names as the reader hands them out: with readable bytes after them.
-struct Padded {
-	std::vector<std::string> bytes;
+	void SetUp() override { tally.census = table.get(); }
 
-	explicit Padded(const std::vector<std::string> &names)
+	// Counts the names, as the reader hands them out, as one data set.
+	void count_all(const PaddedNames &names)
 	{
-		for (const auto &name : names)
-			bytes.push_back(name + std::string(KEY_READ, '?'));
+		for (size_t i = 0; i < names.names.size(); i++)
+			count_name(names.view(i), tally);
+	}
+
+	void count_all(const std::vector<std::string> &names) { count_all(PaddedNames(names)); }
+
+	// The count of name, wherever it is kept, or 0.
+	int64_t count_of(const std::string &name)
+	{
+		int record = find(name.c_str(), table.get(), tally.distinct);
+		return record >= 0 ? table->species[record].tally : overflow_tally(tally.overflow, name);
 	}
 };
 
-// Counts the given names, padded beforehand, as one data set.
-void count_all(const Padded &names, Census *table, int *distinct, Overflow &overflow)
+TEST_F(CountName, LongNamesGoToOverflow)
 {
-	for (const auto &name : names.bytes)
-		count_name(std::string_view(name.data(), name.size() - KEY_READ), table, distinct, overflow);
-}
-
-// Counts the given names as one data set.
-void count_all(const std::vector<std::string> &names, Census *table, int *distinct, Overflow &overflow)
-{
-	count_all(Padded(names), table, distinct, overflow);
-}
-
-TEST(CountName, LongNamesGoToOverflow)
-{
-	auto table = table_of({});
-	int distinct = 0;
-	Overflow overflow;
 	std::string name31(LINE_SIZE, 'a'), name30(LINE_SIZE - 1, 'a');
-	count_all({name31, name30, name31, "b"}, table.get(), &distinct, overflow);
+	count_all({name31, name30, name31, "b"});
 
-	EXPECT_EQ(distinct, 2);
+	EXPECT_EQ(tally.distinct, 2);
 	EXPECT_EQ(std::string(table->species[0].species_name), name30);
-	ASSERT_EQ(overflow.count, 1u);
-	EXPECT_EQ(tally_of(overflow, name31), 2);
+	ASSERT_EQ(tally.overflow.count, 1u);
+	EXPECT_EQ(overflow_tally(tally.overflow, name31), 2);
 }
 
-TEST(CountName, PastTheTableNamesGoToOverflow)
+TEST_F(CountName, PastTheTableNamesGoToOverflow)
 {
-	auto table = table_of({});
-	int distinct = 0;
-	Overflow overflow;
 	std::vector<std::string> names;
 	for (int i = 0; i < MAX_SPECIES + 2; i++)
-		names.push_back(std::string(1, 'n') += std::to_string(i));
-	count_all(names, table.get(), &distinct, overflow);
-	count_all({"n0", "n1001", "n1001", "n999"}, table.get(), &distinct, overflow);
+		names.push_back("n" + std::to_string(i));
+	count_all(names);
+	count_all({"n0", "n1001", "n1001", "n999"});
 
-	EXPECT_EQ(distinct, MAX_SPECIES);
+	EXPECT_EQ(tally.distinct, MAX_SPECIES);
 	EXPECT_EQ(table->species[0].tally, 2);   // n0 stays in the table
 	EXPECT_EQ(table->species[999].tally, 2); // and so does the last one that fitted
-	ASSERT_EQ(overflow.count, 2u);
-	EXPECT_EQ(tally_of(overflow, "n1000"), 1);
-	EXPECT_EQ(tally_of(overflow, "n1001"), 3);
-	EXPECT_EQ(tally_of(overflow, "n999"), 0);
+	ASSERT_EQ(tally.overflow.count, 2u);
+	EXPECT_EQ(overflow_tally(tally.overflow, "n1000"), 1);
+	EXPECT_EQ(overflow_tally(tally.overflow, "n1001"), 3);
+	EXPECT_EQ(overflow_tally(tally.overflow, "n999"), 0);
 }
 
-TEST(CountName, ManyNamesPastTheTableKeepTheirCounts)
+TEST_F(CountName, ManyNamesPastTheTableKeepTheirCounts)
 {
 	// Enough names to grow the slots several times, each counted as often
 	// as its number says, modulo 4.
-	auto table = table_of({});
-	int distinct = 0;
-	Overflow overflow;
+	auto name_of_number = [](int i) { return (i % 7 == 0 ? std::string(40, 'L') : "s") + std::to_string(i); };
 	std::vector<std::string> names;
 	for (int round = 0; round < 4; round++)
 		for (int i = 0; i < 20000; i++)
 			if (i % 4 >= round)
-				names.push_back((i % 7 == 0 ? std::string(40, 'L') : "s") + std::to_string(i));
-	count_all(names, table.get(), &distinct, overflow);
+				names.push_back(name_of_number(i));
+	count_all(names);
 
-	ASSERT_EQ(distinct, MAX_SPECIES);
-	for (int i = 0; i < 20000; i++) {
-		std::string name = (i % 7 == 0 ? std::string(40, 'L') : "s") + std::to_string(i);
-		int64_t want = i % 4 + 1;
-		int record = find(name.c_str(), table.get(), distinct);
-		int64_t got = record >= 0 ? table->species[record].tally : tally_of(overflow, name);
-		ASSERT_EQ(got, want) << name;
-	}
+	ASSERT_EQ(tally.distinct, MAX_SPECIES);
+	for (int i = 0; i < 20000; i++)
+		ASSERT_EQ(count_of(name_of_number(i)), i % 4 + 1) << name_of_number(i);
 	size_t entries = 0;
-	for (uint32_t ref = first_entry(overflow); ref != 0; ref = next_entry(overflow, ref))
+	for (uint32_t ref = first_entry(tally.overflow); ref != 0; ref = next_entry(tally.overflow, ref))
 		entries++;
-	EXPECT_EQ(entries, overflow.count);
+	EXPECT_EQ(entries, tally.overflow.count);
 }
 
-TEST(CountName, NoHeapWithinLimits)
+TEST_F(CountName, NoHeapWithinLimits)
 {
-	auto table = table_of({});
-	int distinct = 0;
-	Overflow overflow;
 	std::vector<std::string> names;
 	for (int i = 0; i < MAX_SPECIES; i++)
 		names.push_back(std::string(i % 27, 'x') + std::to_string(i));
-	Padded padded(names);
+	PaddedNames padded(names);
 
 	allocations = 0;
 	counting = true;
-	count_all(padded, table.get(), &distinct, overflow);
-	count_all(padded, table.get(), &distinct, overflow);
+	count_all(padded);
+	count_all(padded);
 	counting = false;
 	EXPECT_EQ(allocations, 0);
-	EXPECT_EQ(distinct, MAX_SPECIES);
-	EXPECT_EQ(overflow.count, 0u);
+	EXPECT_EQ(tally.distinct, MAX_SPECIES);
+	EXPECT_EQ(tally.overflow.count, 0u);
 }
 
-TEST(CountName, OverflowLookupBuildsNoString)
+TEST_F(CountName, OverflowLookupBuildsNoString)
 {
-	auto table = table_of({});
-	int distinct = 0;
-	Overflow overflow;
 	std::string longest(200, 'y');
-	count_name(longest, table.get(), &distinct, overflow);
+	count_name(longest, tally);
 
 	allocations = 0;
 	counting = true;
-	count_name(longest, table.get(), &distinct, overflow);
+	count_name(longest, tally);
 	counting = false;
 	EXPECT_EQ(allocations, 0);
-	EXPECT_EQ(tally_of(overflow, longest), 2);
+	EXPECT_EQ(overflow_tally(tally.overflow, longest), 2);
 }
 
-TEST(CountName, NameTooLongForTheArenaTakesItsOwnersString)
+TEST_F(CountName, NameTooLongForTheArenaTakesItsOwnersString)
 {
-	auto table = table_of({});
-	int distinct = 0;
-	Overflow overflow;
 	std::string owner(ARENA_NAME_MAX + 1, 'z');
 	const char *bytes = owner.data();
-	count_name(owner, table.get(), &distinct, overflow, &owner);
-	ASSERT_EQ(overflow.adopted.size(), 1u);
-	EXPECT_EQ(overflow.adopted[0].data(), bytes); // taken, not copied
-	EXPECT_EQ(tally_of(overflow, std::string(ARENA_NAME_MAX + 1, 'z')), 1);
+	count_name(owner, tally, &owner);
+	ASSERT_EQ(tally.overflow.adopted.size(), 1u);
+	EXPECT_EQ(tally.overflow.adopted[0].data(), bytes); // taken, not copied
+	EXPECT_EQ(overflow_tally(tally.overflow, std::string(ARENA_NAME_MAX + 1, 'z')), 1);
 }
 
 } // namespace

@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: ISC
-// Every vector variant of the per-line loops against the plain one: the
-// scan, the line breaks, the tally loop and the whole filter must agree.
+// Every instruction set's kernels against plain references written here:
+// the scan, the line breaks, the tally loops and the whole filter must
+// agree, the portable kernels among them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "census.h"
 #include "cpu.h"
 #include "input.h"
+#include "kernels.h"
 #include "memory_files.h"
+#include "padded_names.h"
 #include "species_table.h"
 
 namespace {
@@ -36,10 +40,19 @@ struct UsingIsa {
 	UsingIsa &operator=(const UsingIsa &) = delete;
 };
 
+// The first of fingerprint[from, n) equal to want, or n, one at a time.
+int reference_next(const uint16_t *fingerprint, int from, int n, uint16_t want)
+{
+	for (int i = from; i < n; i++)
+		if (fingerprint[i] == want)
+			return i;
+	return n;
+}
+
 TEST(Variants, NextFingerprint)
 {
 	std::mt19937 random(5);
-	alignas(64) uint16_t fingerprint[MAX_SPECIES + SCAN_BLOCK];
+	alignas(64) uint16_t fingerprint[MAX_SPECIES + 2 * SCAN_BLOCK];
 	for (int round = 0; round < 300; round++) {
 		// Few values, so that hits are common, stale ones past n too.
 		for (auto &f : fingerprint)
@@ -47,68 +60,123 @@ TEST(Variants, NextFingerprint)
 		int n = static_cast<int>(random() % (MAX_SPECIES + 1));
 		int from = n > 0 ? static_cast<int>(random() % static_cast<unsigned>(n)) : 0;
 		auto want = static_cast<uint16_t>(random() % 8);
-		int expected = next_fingerprint(Isa::plain, fingerprint, from, n, want);
+		int expected = reference_next(fingerprint, from, n, want);
 		for (Isa isa : runnable())
-			ASSERT_EQ(next_fingerprint(isa, fingerprint, from, n, want), expected)
+			ASSERT_EQ(kernels_of(isa).next_fingerprint(fingerprint, from, n, want), expected)
 				<< isa_name(isa) << " n " << n << " from " << from << " want " << want;
 	}
+	// Fingerprints whose two bytes differ, so that lanes read in the wrong
+	// byte order or split across lanes are told apart.
+	for (int i = 0; i < MAX_SPECIES + 2 * SCAN_BLOCK; i++)
+		fingerprint[i] = static_cast<uint16_t>(0x0100 * (i % 251) + i % 241);
+	for (int i = 0; i < MAX_SPECIES; i += 7)
+		for (Isa isa : runnable())
+			ASSERT_EQ(kernels_of(isa).next_fingerprint(fingerprint, 0, MAX_SPECIES, fingerprint[i]),
+				  reference_next(fingerprint, 0, MAX_SPECIES, fingerprint[i]))
+				<< isa_name(isa) << " at " << i;
 }
 
 TEST(Variants, BreaksOf)
 {
 	std::mt19937 random(6);
-	const char alphabet[] = {'a', '\n', '\0', '\r', 'z', '\xff', '\x0a', ' '};
+	const char alphabet[] = {'a', '\n', '\0', '\r', 'z', '\xff', '\x0a', ' ', '\x80', '\x8a'};
 	char bytes[64];
 	for (int round = 0; round < 2000; round++) {
 		for (char &b : bytes)
 			b = alphabet[random() % sizeof alphabet];
-		uint64_t expected = breaks_of(Isa::plain, bytes);
+		uint64_t expected = 0;
+		for (int k = 0; k < 64; k++)
+			expected |= static_cast<uint64_t>(bytes[k] == '\n' || bytes[k] == '\0') << k;
 		for (Isa isa : runnable())
-			ASSERT_EQ(breaks_of(isa, bytes), expected) << isa_name(isa) << " round " << round;
+			ASSERT_EQ(kernels_of(isa).breaks_of(bytes), expected) << isa_name(isa) << " round " << round;
 	}
 }
 
-// Names as the reader hands them out, with readable bytes after each.
-struct Names {
-	std::vector<std::string> padded;
-	std::vector<std::string_view> views;
-
-	explicit Names(const std::vector<std::string> &names)
-	{
-		for (const auto &name : names)
-			padded.push_back(name + std::string(KEY_READ, '#'));
-		for (size_t i = 0; i < names.size(); i++)
-			views.emplace_back(padded[i].data(), names[i].size());
-	}
-};
-
-// What tally_names leaves in a fresh table, and how many it took.
+// What counting names in a fresh table leaves, and how many it took.
 struct Tallied {
 	size_t taken;
-	int distinct;
 	std::vector<std::pair<std::string, int64_t>> records;
 };
 
-Tallied tally_all(const Names &names)
+// The tally step by the book: a linear scan of whole names from the first
+// record, a new record at the end, a stop at a name too long for a record
+// or new to a full table.
+Tallied reference_tally(const std::vector<std::string> &names)
+{
+	Tallied t{0, {}};
+	for (const auto &name : names) {
+		if (name.size() >= static_cast<size_t>(LINE_SIZE))
+			break;
+		size_t i = 0;
+		while (i < t.records.size() && t.records[i].first != name)
+			i++;
+		if (i < t.records.size()) {
+			t.records[i].second++;
+		} else if (t.records.size() == MAX_SPECIES) {
+			break;
+		} else {
+			t.records.emplace_back(name, 1);
+		}
+		t.taken++;
+	}
+	return t;
+}
+
+// The records in use of a table.
+std::vector<std::pair<std::string, int64_t>> records_of(const Census &census, int distinct)
+{
+	std::vector<std::pair<std::string, int64_t>> records;
+	for (int i = 0; i < distinct; i++)
+		records.emplace_back(census.species[i].species_name, census.species[i].tally);
+	return records;
+}
+
+// What tally_names of isa leaves, given the names in pieces as the
+// reader's batches come, each continuing the table.
+Tallied tally_all(Isa isa, const PaddedNames &padded)
 {
 	auto census = std::make_unique<Census>();
 	int distinct = 0;
 	size_t taken = 0;
-	// In pieces, as the reader's batches come, each continuing the table.
-	while (taken < names.views.size()) {
-		size_t piece = std::min<size_t>(37, names.views.size() - taken);
-		size_t took = tally_names(names.views.data() + taken, piece, census.get(), &distinct);
+	while (taken < padded.names.size()) {
+		size_t piece = std::min<size_t>(37, padded.names.size() - taken);
+		size_t took = kernels_of(isa).tally_names(padded.names.data() + taken, piece, census.get(), &distinct);
 		taken += took;
 		if (took < piece)
 			break;
 	}
-	Tallied t{taken, distinct, {}};
-	for (int i = 0; i < distinct; i++)
-		t.records.emplace_back(census->species[i].species_name, census->species[i].tally);
-	return t;
+	return Tallied{taken, records_of(*census, distinct)};
 }
 
-TEST(Variants, TallyNames)
+// What tally_lines of isa leaves, reading the names as lines of a file
+// with a block of block_size bytes: it stops at each block's end, where
+// the reader's general path takes the line and hands back the next block.
+Tallied tally_lines_of(Isa isa, const std::vector<std::string> &names, size_t block_size)
+{
+	std::string text;
+	for (size_t i = 0; i < names.size(); i++)
+		text += names[i] + (i % 3 == 0 ? "\r\n" : "\n");
+	int fd = file_of(text);
+	std::vector<char> block(block_size + INPUT_PAD);
+	Input in{.fd = fd, .block = block.data(), .size = block_size, .tied = nullptr};
+	auto census = std::make_unique<Census>();
+	int distinct = 0;
+	size_t taken = 0;
+	for (;;) {
+		taken += kernels_of(isa).tally_lines(in, census.get(), &distinct);
+		std::string_view name;
+		if (!next_name(in, &name))
+			break;
+		Key key = key_of(name.data(), name.size() < LINE_SIZE ? name.size() : 0);
+		if (name.size() >= LINE_SIZE || !kernels_of(isa).tally_step(key, census.get(), &distinct))
+			break;
+		taken++;
+	}
+	close(fd);
+	return Tallied{taken, records_of(*census, distinct)};
+}
+
+TEST(Variants, TallyNamesAndLines)
 {
 	std::mt19937 random(7);
 	for (int round = 0; round < 40; round++) {
@@ -123,23 +191,22 @@ TEST(Variants, TallyNames)
 				name = std::string(31 + random() % 5, 'L'); // too long for the table
 			names.push_back(name);
 		}
-		Names padded(names);
-		Tallied expected;
-		{
-			UsingIsa plain(Isa::plain);
-			expected = tally_all(padded);
-		}
+		Tallied expected = reference_tally(names);
+		PaddedNames padded(names);
 		for (Isa isa : runnable()) {
-			UsingIsa using_isa(isa);
-			Tallied got = tally_all(padded);
+			Tallied got = tally_all(isa, padded);
 			ASSERT_EQ(got.taken, expected.taken) << isa_name(isa) << " round " << round;
-			for (size_t r = 0; r < std::min(got.records.size(), expected.records.size()); r++)
-				ASSERT_EQ(got.records[r], expected.records[r]) << isa_name(isa) << " round " << round << " record " << r;
-			ASSERT_EQ(got.distinct, expected.distinct) << isa_name(isa) << " round " << round;
-			// A record made by this variant is found by find's scan too.
+			ASSERT_EQ(got.records, expected.records) << isa_name(isa) << " round " << round;
+			for (size_t block : {size_t{61}, INPUT_SIZE}) {
+				Tallied lines = tally_lines_of(isa, names, block);
+				ASSERT_EQ(lines.taken, expected.taken) << isa_name(isa) << " round " << round << " block " << block;
+				ASSERT_EQ(lines.records, expected.records) << isa_name(isa) << " round " << round;
+			}
+			// A record made by this set is found by find's scan too.
+			UsingIsa using_isa(isa);
 			auto census = std::make_unique<Census>();
 			int distinct = 0;
-			tally_names(padded.views.data(), padded.views.size(), census.get(), &distinct);
+			kernels().tally_names(padded.names.data(), padded.names.size(), census.get(), &distinct);
 			for (int i = 0; i < distinct; i++)
 				ASSERT_EQ(find(census->species[i].species_name, census.get(), distinct), i) << isa_name(isa);
 		}

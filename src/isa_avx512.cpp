@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: ISC
+// The kernels with AVX-512: sixty-four bytes a vector, compares straight
+// into mask registers and loads under a mask.
+#include <immintrin.h>
+
+#include "kernel.h"
+
+namespace {
+
+struct V {
+	static constexpr int BYTES = 64;
+	__m512i v;
+
+	static V load(const void *p) { return V{_mm512_loadu_si512(p)}; }
+	static V load_prefix(const char *p, size_t n)
+	{
+		__mmask64 keep = n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1;
+		return V{_mm512_maskz_loadu_epi8(keep, p)};
+	}
+	static void store(void *p, V x) { _mm512_storeu_si512(p, x.v); }
+	static V splat8(unsigned char c) { return V{_mm512_set1_epi8(static_cast<char>(c))}; }
+	static V splat16(uint16_t h) { return V{_mm512_set1_epi16(static_cast<short>(h))}; }
+	static uint64_t eq8(V a, V b) { return _mm512_cmpeq_epi8_mask(a.v, b.v); }
+	static uint64_t eq16(V a, V b) { return _mm512_cmpeq_epi16_mask(a.v, b.v); }
+};
+
+} // namespace
+
+extern const Kernels AVX512_KERNELS = kernels_over<V>();

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: ISC
+// The kernels with SSE2: sixteen bytes a vector, x86's baseline.
+#include <immintrin.h>
+
+#include "kernel.h"
+
+namespace {
+
+struct V {
+	static constexpr int BYTES = 16;
+	__m128i v;
+
+	static V load(const void *p) { return V{_mm_loadu_si128(static_cast<const __m128i *>(p))}; }
+	static V load_prefix(const char *p, size_t n)
+	{
+		return V{_mm_and_si128(load(p).v, load(keep_first(n < 16 ? n : 16)).v)};
+	}
+	static void store(void *p, V x) { _mm_storeu_si128(static_cast<__m128i *>(p), x.v); }
+	static V splat8(unsigned char c) { return V{_mm_set1_epi8(static_cast<char>(c))}; }
+	static V splat16(uint16_t h) { return V{_mm_set1_epi16(static_cast<short>(h))}; }
+	static uint64_t eq8(V a, V b) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a.v, b.v))); }
+	static uint64_t eq16(V a, V b)
+	{
+		__m128i equal = _mm_cmpeq_epi16(a.v, b.v);
+		return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(equal, _mm_setzero_si128())));
+	}
+};
+
+} // namespace
+
+extern const Kernels SSE2_KERNELS = kernels_over<V>();

@@ -1,0 +1,284 @@
+// SPDX-License-Identifier: ISC
+// The per-line loops, written once over a vector type V. Each file isa_*.cpp
+// defines V for one instruction set, is built with that set's flags, and
+// includes this file to make its table of kernels. Everything here has
+// internal linkage and leaves the standard library's templates alone, so
+// that no copy built for a wider set can serve code that runs without it.
+//
+// V holds BYTES bytes and gives:
+//   V::load(p)            BYTES bytes from p, unaligned
+//   V::load_prefix(p, n)  the first n bytes from p, zeros after them; the
+//                         bytes up to BYTES from p must be readable
+//   V::store(p, v)        v's BYTES bytes to p
+//   V::splat8(b), V::splat16(h)  every lane b, or every 16-bit lane h
+//   V::eq8(a, b)          a mask, bit k set when byte k of a and b are equal
+//   V::eq16(a, b)         a mask, bit k set when 16-bit lane k are equal
+// A 16-bit lane is two bytes as they lie in memory.
+#ifndef CENSUS_KERNEL_H
+#define CENSUS_KERNEL_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "input.h"
+#include "kernels.h"
+#include "species_table.h"
+
+namespace {
+
+// From byte 64 - n on: n bytes 0xff, then zeros; the mask that keeps the
+// first n bytes of a load, for the sets that have no masked load.
+alignas(64) const unsigned char KEEP[128] = {
+	0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+	0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+	0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+	0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+};
+
+// Where a mask keeping the first n bytes, n <= 64, starts in KEEP.
+inline const unsigned char *keep_first(size_t n)
+{
+	return KEEP + 64 - n;
+}
+
+// The index of the lowest set bit of a nonzero mask.
+inline int first_set(uint64_t mask)
+{
+	return __builtin_ctzll(mask);
+}
+
+// The smaller of a and b.
+inline size_t smaller(size_t a, size_t b)
+{
+	return a < b ? a : b;
+}
+
+// Bit k set when p[k] is a line feed or a NUL, for k < 64.
+template <class V>
+inline uint64_t breaks_of(const char *p)
+{
+	const V lf = V::splat8('\n');
+	const V nul = V::splat8(0);
+	uint64_t mask = 0;
+	for (int k = 0; k < 64; k += V::BYTES) {
+		V bytes = V::load(p + k);
+		mask |= (V::eq8(bytes, lf) | V::eq8(bytes, nul)) << k;
+	}
+	return mask;
+}
+
+// The reader's place in its block, copied out of it so that the loops keep
+// it in registers: the bytes block[pos, len) are unused, and bit k of breaks
+// stands for block[base + k], a line feed or NUL not yet passed; end - base
+// is at most 64.
+struct Cursor {
+	const char *block;
+	size_t pos, len, base, end;
+	uint64_t breaks;
+};
+
+// The reader's place.
+inline Cursor cursor_of(const Input &in)
+{
+	return Cursor{in.block, in.pos, in.len, in.base, in.end, in.breaks};
+}
+
+// Puts the place the loops reached back into the reader.
+inline void put_back(Input &in, const Cursor &at)
+{
+	in.pos = at.pos;
+	in.base = at.base;
+	in.end = at.end;
+	in.breaks = at.breaks;
+}
+
+// Scans the chunk of up to 64 bytes from block[from] for breaks; bytes past
+// len are stale and never count.
+template <class V>
+void scan_chunk(Cursor &at, size_t from)
+{
+	size_t held = at.len - from;
+	at.breaks = breaks_of<V>(at.block + from);
+	if (held < 64)
+		at.breaks &= (uint64_t{1} << held) - 1;
+	at.base = from;
+	at.end = from + smaller(held, 64);
+}
+
+// The next line, if it lies whole in the block, ends in a line feed, is
+// not empty and holds no NUL: its name, without a CR before the line feed,
+// and the index of its line feed. Nothing is passed yet.
+template <class V>
+inline bool peek_line(Cursor &at, Name *name, size_t *lf)
+{
+	while (at.breaks == 0) {
+		if (at.end == at.len)
+			return false;
+		scan_chunk<V>(at, at.end);
+	}
+	size_t next = at.base + static_cast<size_t>(first_set(at.breaks));
+	if (at.block[next] != '\n' || next == at.pos)
+		return false;
+	size_t size = next - at.pos - (at.block[next - 1] == '\r');
+	if (size == 0)
+		return false;
+	*name = Name{at.block + at.pos, size};
+	*lf = next;
+	return true;
+}
+
+// Passes the line that peek_line found, up to its line feed.
+inline void pass_line(Cursor &at, size_t lf)
+{
+	at.breaks &= at.breaks - 1;
+	at.pos = lf + 1;
+}
+
+// Takes up to most names, as peek_line finds them; returns how many.
+template <class V>
+size_t next_names(Input &in, Name *names, size_t most)
+{
+	Cursor at = cursor_of(in);
+	size_t n = 0;
+	size_t lf;
+	while (n < most && peek_line<V>(at, &names[n], &lf)) {
+		pass_line(at, lf);
+		n++;
+	}
+	put_back(in, at);
+	return n;
+}
+
+// Index of the first of fingerprint[from, n) equal to want, or n. The
+// fingerprints past n may match too, stale ones: only a hit before n counts.
+// Two compares a step, as the table pads its fingerprints for.
+template <class V>
+inline int next_fingerprint(const uint16_t *fingerprint, int from, int n, uint16_t want)
+{
+	constexpr int LANES = V::BYTES / 2;
+	static_assert(2 * LANES <= 2 * SCAN_BLOCK, "the table pads its fingerprints for two compares");
+	const V wanted = V::splat16(want);
+	for (int i = from; i < n; i += 2 * LANES) {
+		uint64_t hits = V::eq16(V::load(fingerprint + i), wanted) |
+				V::eq16(V::load(fingerprint + i + LANES), wanted) << LANES;
+		if (hits != 0) {
+			int at = i + first_set(hits);
+			return at < n ? at : n;
+		}
+	}
+	return n;
+}
+
+// The key of a name shorter than LINE_SIZE bytes that has readable bytes
+// after it up to KEY_READ from its first.
+template <class V>
+inline Key make_key(const char *name, size_t size)
+{
+	Key key;
+	for (size_t k = 0; k < KEY_READ; k += V::BYTES)
+		V::store(key.bytes + k, V::load_prefix(name + k, size > k ? size - k : 0));
+	key.hash = hash_of(key);
+	return key;
+}
+
+// The keys of those of n names short enough for the table.
+template <class V>
+void keys_of(const Name *names, size_t n, Key *keys)
+{
+	for (size_t j = 0; j < n; j++)
+		if (names[j].size < LINE_SIZE)
+			keys[j] = make_key<V>(names[j].bytes, names[j].size);
+}
+
+// Whether the record holds the key's name. Both are zero padded past the
+// name, so the first LINE_SIZE bytes decide, as strcmp would.
+template <class V>
+inline bool same_name(const Species &record, const Key &key)
+{
+	uint64_t equal = 0;
+	for (size_t k = 0; k < KEY_READ; k += V::BYTES)
+		equal |= V::eq8(V::load(record.species_name + k), V::load(key.bytes + k)) << k;
+	const uint64_t name_bytes = (uint64_t{1} << LINE_SIZE) - 1;
+	return (equal & name_bytes) == name_bytes;
+}
+
+// The scan: the records in use from index 0 up; the first that holds the
+// key's name, or -1.
+template <class V>
+inline int scan(const Key &key, const Census *census, int distinct)
+{
+	uint16_t want = fingerprint_of(key);
+	for (int i = next_fingerprint<V>(census->fingerprint, 0, distinct, want); i < distinct;
+	     i = next_fingerprint<V>(census->fingerprint, i + 1, distinct, want))
+		if (same_name<V>(census->species[i], key))
+			return i;
+	return -1;
+}
+
+// The tally step: adds one to the record that holds the key's name, or
+// takes the first record not in use for it; false, with nothing changed,
+// when the name is new and the table is full.
+template <class V>
+inline bool tally_step(const Key &key, Census *census, int *distinct)
+{
+	int i = scan<V>(key, census, *distinct);
+	if (i >= 0) {
+		census->species[i].tally++;
+		return true;
+	}
+	if (*distinct == MAX_SPECIES)
+		return false;
+	Species *fresh = &census->species[*distinct];
+	fresh->tally = 1;
+	std::memcpy(fresh->species_name, key.bytes, LINE_SIZE);
+	census->fingerprint[*distinct] = fingerprint_of(key);
+	++*distinct;
+	return true;
+}
+
+// How one name is counted, within the table's limits: the reader's next
+// line is split off on its break, its key made, the table scanned, the
+// record counted. Takes lines until one the table cannot: too long, new to
+// a full table, or one the reader's general path must take; returns how
+// many it counted.
+template <class V>
+size_t tally_lines(Input &in, Census *census, int *distinct)
+{
+	Cursor at = cursor_of(in);
+	int in_use = *distinct;
+	size_t counted = 0;
+	Name name;
+	size_t lf;
+	while (peek_line<V>(at, &name, &lf) && name.size < LINE_SIZE &&
+	       tally_step<V>(make_key<V>(name.bytes, name.size), census, &in_use)) {
+		pass_line(at, lf);
+		counted++;
+	}
+	put_back(in, at);
+	*distinct = in_use;
+	return counted;
+}
+
+// Counts names in the table, in order, up to the first that is too long for
+// it or new to a full one; returns how many it counted.
+template <class V>
+size_t tally_names(const Name *names, size_t n, Census *census, int *distinct)
+{
+	size_t i = 0;
+	while (i < n && names[i].size < LINE_SIZE && tally_step<V>(make_key<V>(names[i].bytes, names[i].size), census, distinct))
+		i++;
+	return i;
+}
+
+// The kernels built over V.
+template <class V>
+constexpr Kernels kernels_over()
+{
+	return Kernels{breaks_of<V>, next_names<V>, next_fingerprint<V>, keys_of<V>, scan<V>, tally_step<V>, tally_lines<V>,
+		       tally_names<V>};
+}
+
+} // namespace
+
+#endif

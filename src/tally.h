@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: ISC
+// The way of a name, from the reader to its count: the fixed table while
+// the name fits it, the overflow past its limits.
+#ifndef CENSUS_TALLY_H
+#define CENSUS_TALLY_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "input.h"
+#include "overflow.h"
+#include "species_table.h"
+
+// Once the table is full, a hash index over its names, so that names past
+// it need not scan all of it: slot[i] is a record's index plus one, or 0.
+constexpr size_t INDEX_SIZE = 2048;
+struct TableIndex {
+	uint16_t slot[INDEX_SIZE];
+};
+
+// A data set's counts: the fixed table, the records in use, and what lies
+// past the table's limits.
+struct Tally {
+	Census *census = nullptr;
+	int distinct = 0;
+	bool full = false; // a new name has found the table full
+	TableIndex index;  // over the full table
+	Overflow overflow;
+};
+
+// Empties the tally for the next data set; the table's records stay, as
+// the records past distinct are never read.
+void start_data_set(Tally &tally);
+
+// Counts the names of one data set, up to its empty line or the end of
+// input; returns how many there were.
+int64_t tally_data_set(Input &in, Tally &tally);
+
+// Counts one name of any length. A name shorter than LINE_SIZE must be
+// followed by readable bytes up to KEY_READ from its first. When owner
+// holds the name's bytes and nothing else, a new overflow name may take
+// owner's string instead of a copy.
+void count_name(std::string_view name, Tally &tally, std::string *owner = nullptr);
+
+#endif
