@@ -1,9 +1,18 @@
 # SPDX-License-Identifier: ISC
 # Shared by the toolchain files: Debian's cross compilers for the triple
 # CENSUS_TRIPLE, the target's libraries and headers, the build machine's
-# programs.
-set(CMAKE_C_COMPILER ${CENSUS_TRIPLE}-gcc)
-set(CMAKE_CXX_COMPILER ${CENSUS_TRIPLE}-g++)
+# programs, and what runs the target's programs for the tests.
+if(CMAKE_SYSTEM_NAME STREQUAL Windows)
+	# GoogleTest needs std::mutex, which MinGW has in its posix thread
+	# model; wine quiet, so that only census writes to standard error.
+	set(CMAKE_C_COMPILER ${CENSUS_TRIPLE}-gcc-posix)
+	set(CMAKE_CXX_COMPILER ${CENSUS_TRIPLE}-g++-posix)
+	set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all wine)
+else()
+	set(CMAKE_C_COMPILER ${CENSUS_TRIPLE}-gcc)
+	set(CMAKE_CXX_COMPILER ${CENSUS_TRIPLE}-g++)
+	set(CMAKE_CROSSCOMPILING_EMULATOR ${CENSUS_QEMU} -L /usr/${CENSUS_TRIPLE})
+endif()
 set(CMAKE_FIND_ROOT_PATH /usr/${CENSUS_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -3,5 +3,5 @@
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR s390x)
 set(CENSUS_TRIPLE s390x-linux-gnu)
+set(CENSUS_QEMU qemu-s390x)
 include(${CMAKE_CURRENT_LIST_DIR}/cross.cmake)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-s390x -L /usr/${CENSUS_TRIPLE})

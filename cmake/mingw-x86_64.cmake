@@ -4,8 +4,3 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
 set(CENSUS_TRIPLE x86_64-w64-mingw32)
 include(${CMAKE_CURRENT_LIST_DIR}/cross.cmake)
-# wine quiet, so that only census writes to standard error.
-set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all wine)
-# GoogleTest needs std::mutex, which MinGW has in its posix thread model.
-set(CMAKE_C_COMPILER ${CENSUS_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${CENSUS_TRIPLE}-g++-posix)
