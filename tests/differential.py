@@ -99,6 +99,8 @@ def generate(rng):
         data = data.rstrip(b"\n")        # no final line feed
     if rng.random() < 0.1:
         data += rng.choice([b"tail\n", b"\n\nmore\n", b"\r"])
+    if rng.random() < 0.03:  # a byte order mark, whole or in part
+        data = rng.choice([b"\xef\xbb\xbf", b"\xef\xbb", b"\xef", b" \xef\xbb\xbf"]) + data
     return data
 
 

@@ -32,6 +32,8 @@ def share_text(tally, total):
 
 def read_count(data):
     """(count, position after it) or (error message, None)."""
+    if data.startswith(b"\xef\xbb\xbf"):  # as spreadsheets save it
+        return "input begins with a UTF-8 byte order mark, not a count of data sets", None
     at = 0
     while at < len(data) and data[at] in WHITE:
         at += 1
