@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "input.h"
 #include "output.h"
@@ -16,6 +18,22 @@
 namespace {
 
 constexpr size_t OUTPUT_SIZE = size_t{64} * 1024;
+
+// The run in progress, for the one failure that cannot return to it.
+Input *running_in;
+Output *running_out;
+FILE *running_err;
+
+// Ends the run when memory runs out, as every other failure ends it: the
+// reports already complete are written, and a seekable input is left at
+// the first byte not used.
+void out_of_memory()
+{
+	flush(*running_out);
+	give_back(*running_in);
+	std::fputs("census: out of memory\n", running_err);
+	std::exit(1);
+}
 
 // Reports a failed read or write, error being its errno; returns the exit
 // status for it.
@@ -88,16 +106,22 @@ int run(Input &in, Output &out, Census *census, FILE *err)
 
 } // namespace
 
-int census_run(int in_fd, int out_fd, FILE *err, size_t block_size)
+int census_run(int in_fd, int out_fd, FILE *err, size_t block_size, uint64_t seed)
 {
 	// Static, not on the stack: a small stack limit must not stop us.
 	static char in_block[INPUT_SIZE + INPUT_PAD];
 	static char out_block[OUTPUT_SIZE];
 	static Census census;
 
+	census.seed = seed;
 	Output out{.fd = out_fd, .block = out_block, .size = sizeof out_block};
 	Input in{.fd = in_fd, .block = in_block, .size = std::clamp<size_t>(block_size, 1, INPUT_SIZE), .tied = &out};
+	running_in = &in;
+	running_out = &out;
+	running_err = err;
+	std::new_handler before = std::set_new_handler(out_of_memory);
 	int status = run(in, out, &census, err);
+	std::set_new_handler(before);
 	give_back(in);
 	return status;
 }

@@ -5,13 +5,17 @@
 #define CENSUS_CENSUS_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "input.h"
+#include "system.h"
 
 // Reads the data sets from in, a block of at most block_size bytes at a
 // time, writes their reports to out and any failure to err; returns the
-// exit status. Leaves a seekable in at the first byte it did not use.
-int census_run(int in, int out, FILE *err, size_t block_size = INPUT_SIZE);
+// exit status. Leaves a seekable in at the first byte it did not use. The
+// names are hashed under seed, fresh for every run unless a test fixes it;
+// the reports do not depend on it.
+int census_run(int in, int out, FILE *err, size_t block_size = INPUT_SIZE, uint64_t seed = fresh_seed());
 
 #endif

@@ -2,25 +2,15 @@
 // census: the share of each distinct name in each data set read from stdin.
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <unistd.h>
 
 #include "census.h"
 #include "system.h"
 
-// Ends the run with a message instead of an abort when memory runs out.
-static void out_of_memory()
-{
-	std::fputs("census: out of memory\n", stderr);
-	std::exit(1);
-}
-
 // Runs the filter over the standard streams; arguments are ignored.
 int main()
 {
-	std::set_new_handler(out_of_memory);
 	binary_streams();
 	int status = census_run(STDIN_FILENO, STDOUT_FILENO, stderr);
 	// Some failures to write show only when the descriptor is closed. A

@@ -23,6 +23,7 @@
 
 #include "input.h"
 #include "kernels.h"
+#include "name_hash.h"
 #include "species_table.h"
 
 namespace {
@@ -171,24 +172,24 @@ inline int next_fingerprint(const uint16_t *fingerprint, int from, int n, uint16
 }
 
 // The key of a name shorter than LINE_SIZE bytes that has readable bytes
-// after it up to KEY_READ from its first.
+// after it up to KEY_READ from its first, under seed.
 template <class V>
-inline Key make_key(const char *name, size_t size)
+inline Key make_key(const char *name, size_t size, uint64_t seed)
 {
 	Key key;
 	for (size_t k = 0; k < KEY_READ; k += V::BYTES)
 		V::store(key.bytes + k, V::load_prefix(name + k, size > k ? size - k : 0));
-	key.hash = hash_of(key);
+	key.hash = hash_name(name, size, seed);
 	return key;
 }
 
-// The keys of those of n names short enough for the table.
+// The keys of those of n names short enough for the table, under seed.
 template <class V>
-void keys_of(const Name *names, size_t n, Key *keys)
+void keys_of(const Name *names, size_t n, Key *keys, uint64_t seed)
 {
 	for (size_t j = 0; j < n; j++)
 		if (names[j].size < LINE_SIZE)
-			keys[j] = make_key<V>(names[j].bytes, names[j].size);
+			keys[j] = make_key<V>(names[j].bytes, names[j].size, seed);
 }
 
 // Whether the record holds the key's name. Both are zero padded past the
@@ -251,7 +252,7 @@ size_t tally_lines(Input &in, Census *census, int *distinct)
 	Name name;
 	size_t lf;
 	while (peek_line<V>(at, &name, &lf) && name.size < LINE_SIZE &&
-	       tally_step<V>(make_key<V>(name.bytes, name.size), census, &in_use)) {
+	       tally_step<V>(make_key<V>(name.bytes, name.size, census->seed), census, &in_use)) {
 		pass_line(at, lf);
 		counted++;
 	}
@@ -266,7 +267,8 @@ template <class V>
 size_t tally_names(const Name *names, size_t n, Census *census, int *distinct)
 {
 	size_t i = 0;
-	while (i < n && names[i].size < LINE_SIZE && tally_step<V>(make_key<V>(names[i].bytes, names[i].size), census, distinct))
+	while (i < n && names[i].size < LINE_SIZE &&
+	       tally_step<V>(make_key<V>(names[i].bytes, names[i].size, census->seed), census, distinct))
 		i++;
 	return i;
 }

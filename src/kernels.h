@@ -21,9 +21,9 @@ struct Kernels {
 	size_t (*next_names)(Input &in, Name *names, size_t most);
 	// Index of the first of fingerprint[from, n) equal to want, or n.
 	int (*next_fingerprint)(const uint16_t *fingerprint, int from, int n, uint16_t want);
-	// The keys of those of n names short enough for the table, each
-	// followed by readable bytes up to KEY_READ from its first.
-	void (*keys_of)(const Name *names, size_t n, Key *keys);
+	// The keys under seed of those of n names short enough for the table,
+	// each followed by readable bytes up to KEY_READ from its first.
+	void (*keys_of)(const Name *names, size_t n, Key *keys, uint64_t seed);
 	// The scan: index of the first record in use that holds the key's
 	// name, or -1.
 	int (*find)(const Key &key, const Census *census, int distinct);

@@ -19,6 +19,10 @@ bool write_all(Output &out, const char *bytes, size_t size)
 			out.error = errno;
 			continue;
 		}
+		if (n == 0) { // some devices say so instead of failing: no progress either way
+			out.error = EIO;
+			continue;
+		}
 		bytes += n;
 		size -= static_cast<size_t>(n);
 	}

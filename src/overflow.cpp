@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: ISC
 // The overflow tally: an open-addressing table of hashes over entries kept
-// in an arena.
+// in an arena. Names whose probe finds its groups full, which names made
+// to share a hash under a known key would, go to an ordered crowd, so
+// that no input makes a look-up cost more than a few groups and a
+// logarithm.
 #include "overflow.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
+
+#include "name_hash.h"
 
 namespace {
 
@@ -15,6 +20,8 @@ constexpr int PLACE_BITS = 17;               // CHUNK_SIZE / UNIT places a chunk
 constexpr size_t MAX_CHUNKS = (size_t{1} << (32 - PLACE_BITS)) - 1;
 
 static_assert(CHUNK_SIZE / UNIT == size_t{1} << PLACE_BITS, "a reference's place fills its bits");
+
+constexpr size_t FIRST_GROUPS = 128; // slots the overflow starts with, in groups
 
 // The reference of the entry at byte offset in chunk. 0 means a free slot,
 // so references count from 1.
@@ -68,52 +75,44 @@ std::string_view name_of(const Overflow &overflow, const Entry *entry)
 	return overflow.adopted[number];
 }
 
-// A hash of a name of any length, eight bytes at a time.
-uint32_t hash_long(std::string_view name)
+// Group i of a hash's probe. Triangular steps visit every group of a
+// power of two of them.
+size_t group_at(const Overflow &overflow, uint32_t hash, size_t i)
 {
-	uint64_t h = name.size() * 0x9e3779b97f4a7c15u;
-	size_t i = 0;
-	for (; i + 8 <= name.size(); i += 8) {
-		uint64_t w;
-		std::memcpy(&w, name.data() + i, 8);
-		h = (h ^ w) * 0xbf58476d1ce4e5b9u;
-		h ^= h >> 31;
-	}
-	uint64_t tail = 0;
-	std::memcpy(&tail, name.data() + i, name.size() - i);
-	h = (h ^ tail) * 0x94d049bb133111ebu;
-	h ^= h >> 29;
-	h *= 0xd6e8feb86659fd93u;
-	return static_cast<uint32_t>(h >> 32);
+	return (hash + i * (i + 1) / 2) & (overflow.groups.size() - 1);
 }
 
-// The key's hash with every bit spread, for tables indexed by low bits.
-uint64_t spread(uint64_t hash)
+// The first free slot of a hash's probe, or none when its groups are full.
+Slot *free_slot(Overflow &overflow, uint32_t hash)
 {
-	uint64_t h = hash ^ hash >> 32;
-	h *= 0xd6e8feb86659fd93u;
-	return h ^ h >> 32;
+	for (size_t i = 0; i < PROBED_GROUPS; i++)
+		for (Slot &slot : overflow.groups[group_at(overflow, hash, i)].slot)
+			if (slot.ref == 0)
+				return &slot;
+	return nullptr;
 }
 
-// Puts the entry ref into the first free slot from its hash on.
-void place(std::vector<Slot> &slots, uint32_t hash, uint32_t ref)
+// Puts the entry ref into the first free slot of its probe, or into the
+// crowd when there is none.
+void place(Overflow &overflow, uint32_t ref)
 {
-	size_t mask = slots.size() - 1;
-	size_t at = hash & mask;
-	while (slots[at].ref != 0)
-		at = (at + 1) & mask;
-	slots[at] = {hash, ref};
+	Entry *entry = entry_at(overflow.arena, ref);
+	if (Slot *slot = free_slot(overflow, entry->hash))
+		*slot = {entry->hash, ref};
+	else
+		overflow.crowd.emplace(name_of(overflow, entry), ref);
 }
 
 // Doubles the slots. The old ones go first and the entries are placed anew
 // from the arena, so that two tables of slots are never held at once.
 void grow(Overflow &overflow)
 {
-	size_t size = overflow.slots.empty() ? 1024 : 2 * overflow.slots.size();
-	overflow.slots = std::vector<Slot>();
-	overflow.slots.assign(size, Slot{0, 0});
+	size_t size = overflow.groups.empty() ? FIRST_GROUPS : 2 * overflow.groups.size();
+	overflow.groups = std::vector<Group>();
+	overflow.groups.resize(size);
+	overflow.crowd.clear();
 	for (uint32_t ref = first_entry(overflow); ref != 0; ref = next_entry(overflow, ref))
-		place(overflow.slots, entry_at(overflow.arena, ref)->hash, ref);
+		place(overflow, ref);
 }
 
 // Adds a new entry for name with a tally of 1; returns its reference.
@@ -140,48 +139,73 @@ uint32_t add(Overflow &overflow, std::string_view name, uint32_t hash, std::stri
 	return ref;
 }
 
-// The slot that holds name, or the free one where it would go.
-Slot &probe(Overflow &overflow, std::string_view name, uint32_t hash)
+// Where a name is: the slot that holds it, or the free slot where it
+// would go; or neither, when its probe's groups are full, and then its
+// entry in the crowd, if it has one.
+struct Place {
+	Slot *slot;
+	bool held;     // the slot holds the name
+	uint32_t ref;  // in the crowd, or 0
+};
+
+// Looks for name, whose hash is hash. A name is in the crowd only if its
+// groups were full when it came, and they stay full until the next growth,
+// which places every entry anew; so a free slot says the name is nowhere.
+Place look_up(Overflow &overflow, std::string_view name, uint32_t hash)
 {
-	size_t mask = overflow.slots.size() - 1;
-	for (size_t at = hash & mask;; at = (at + 1) & mask) {
-		Slot &slot = overflow.slots[at];
-		if (slot.ref == 0 || (slot.hash == hash && name_of(overflow, entry_at(overflow.arena, slot.ref)) == name))
-			return slot;
-	}
+	for (size_t i = 0; i < PROBED_GROUPS; i++)
+		for (Slot &slot : overflow.groups[group_at(overflow, hash, i)].slot) {
+			if (slot.ref == 0)
+				return {&slot, false, 0};
+			if (slot.hash == hash && name_of(overflow, entry_at(overflow.arena, slot.ref)) == name)
+				return {&slot, true, 0};
+		}
+	auto crowded = overflow.crowd.find(name);
+	return {nullptr, false, crowded != overflow.crowd.end() ? crowded->second : 0};
 }
 
 } // namespace
 
-uint32_t overflow_hash(std::string_view name, const Key *key)
+uint32_t overflow_hash(std::string_view name, uint64_t seed)
 {
-	return key != nullptr ? static_cast<uint32_t>(spread(key->hash) >> 32) : hash_long(name);
+	return static_cast<uint32_t>(hash_name(name.data(), name.size(), seed));
+}
+
+uint32_t overflow_hash(const Key &key)
+{
+	return static_cast<uint32_t>(key.hash);
 }
 
 void count_in_overflow(Overflow &overflow, std::string_view name, uint32_t hash, std::string *owner)
 {
 	// At most seven eighths of the slots are taken, so probes stay short.
-	if (8 * (overflow.count + 1) > 7 * overflow.slots.size())
+	if (8 * (overflow.count + 1) > 7 * GROUP * overflow.groups.size())
 		grow(overflow);
-	Slot &slot = probe(overflow, name, hash);
-	if (slot.ref != 0) {
-		entry_at(overflow.arena, slot.ref)->tally++;
+	Place at = look_up(overflow, name, hash);
+	if (at.held || at.ref != 0) {
+		entry_at(overflow.arena, at.held ? at.slot->ref : at.ref)->tally++;
 		return;
 	}
-	slot = {hash, add(overflow, name, hash, owner)};
+	uint32_t ref = add(overflow, name, hash, owner);
+	if (at.slot != nullptr)
+		*at.slot = {hash, ref};
+	else
+		overflow.crowd.emplace(name_of(overflow, entry_at(overflow.arena, ref)), ref);
 	overflow.count++;
 }
 
 void prefetch(const Overflow &overflow, const uint32_t *hashes, size_t n)
 {
-	if (overflow.slots.empty())
+	if (overflow.groups.empty())
 		return;
-	size_t mask = overflow.slots.size() - 1;
 	for (size_t j = 0; j < n; j++)
-		__builtin_prefetch(&overflow.slots[hashes[j] & mask]);
+		__builtin_prefetch(&overflow.groups[group_at(overflow, hashes[j], 0)]);
 	for (size_t j = 0; j < n; j++)
-		if (uint32_t ref = overflow.slots[hashes[j] & mask].ref; ref != 0)
-			__builtin_prefetch(entry_at(overflow.arena, ref));
+		for (const Slot &slot : overflow.groups[group_at(overflow, hashes[j], 0)].slot)
+			if (slot.hash == hashes[j] && slot.ref != 0) {
+				__builtin_prefetch(entry_at(overflow.arena, slot.ref));
+				break;
+			}
 }
 
 uint32_t first_entry(const Overflow &overflow)
@@ -204,19 +228,21 @@ uint32_t next_entry(const Overflow &overflow, uint32_t ref)
 
 void empty(Overflow &overflow)
 {
-	overflow.slots = std::vector<Slot>();
+	overflow.groups = std::vector<Group>();
+	overflow.crowd.clear();
 	overflow.count = 0;
 	overflow.arena = Arena();
 	overflow.adopted.clear();
 }
 
-int64_t overflow_tally(Overflow &overflow, std::string_view name)
+int64_t overflow_tally(Overflow &overflow, std::string_view name, uint32_t hash)
 {
-	if (overflow.slots.empty())
+	if (overflow.groups.empty())
 		return 0;
-	Key key = key_of(name.data(), name.size() < LINE_SIZE ? name.size() : 0);
-	const Slot &slot = probe(overflow, name, overflow_hash(name, name.size() < LINE_SIZE ? &key : nullptr));
-	return slot.ref != 0 ? entry_at(overflow.arena, slot.ref)->tally : 0;
+	Place at = look_up(overflow, name, hash);
+	if (!at.held && at.ref == 0)
+		return 0;
+	return entry_at(overflow.arena, at.held ? at.slot->ref : at.ref)->tally;
 }
 
 namespace {
@@ -239,7 +265,8 @@ Ranked ranked(const Overflow &overflow, uint32_t ref)
 // no NUL; equal heads leave it to byte_order.
 std::vector<Ranked> in_byte_order(Overflow &overflow)
 {
-	overflow.slots = std::vector<Slot>();
+	overflow.groups = std::vector<Group>();
+	overflow.crowd.clear();
 	std::vector<Ranked> order;
 	order.reserve(overflow.count);
 	for (uint32_t ref = first_entry(overflow); ref != 0; ref = next_entry(overflow, ref))

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,12 +41,23 @@ struct Slot {
 	uint32_t ref;
 };
 
+// Eight slots on a cache line: a probe looks at a group at a time, at
+// most PROBED_GROUPS of them before the name goes to the crowd: enough that
+// names spread by the hash all but never reach it.
+constexpr size_t GROUP = 8;
+constexpr size_t PROBED_GROUPS = 8;
+struct alignas(64) Group {
+	Slot slot[GROUP] = {};
+};
+
 // The overflow tally.
 struct Overflow {
-	std::vector<Slot> slots; // a power of two of them, or none
-	size_t count = 0;        // entries
+	std::vector<Group> groups; // a power of two of them, or none
+	size_t count = 0;          // entries
 	Arena arena;
 	std::vector<std::string> adopted; // names read into strings of their own
+	// The entries whose probes found their groups full, by name.
+	std::map<std::string_view, uint32_t> crowd;
 };
 
 // A name and its count, as the report takes them.
@@ -57,9 +69,11 @@ struct Counted {
 // Empties the overflow tally and gives its memory back.
 void empty(Overflow &overflow);
 
-// The hash that places a name among the slots; key is the name's key when
-// it is short enough to have one.
-uint32_t overflow_hash(std::string_view name, const Key *key);
+// The hash that places a name among the slots, under seed.
+uint32_t overflow_hash(std::string_view name, uint64_t seed);
+
+// The same for a name that has a key, made under the same seed.
+uint32_t overflow_hash(const Key &key);
 
 // Counts name, whose overflow_hash is hash, in the overflow tally. When
 // owner holds the name's bytes and nothing else, a new name may take
@@ -70,8 +84,8 @@ void count_in_overflow(Overflow &overflow, std::string_view name, uint32_t hash,
 // given hashes will look at, so that none is waited for alone.
 void prefetch(const Overflow &overflow, const uint32_t *hashes, size_t n);
 
-// The overflow's count for name, or 0.
-int64_t overflow_tally(Overflow &overflow, std::string_view name);
+// The overflow's count for name, whose overflow_hash is hash, or 0.
+int64_t overflow_tally(Overflow &overflow, std::string_view name, uint32_t hash);
 
 // The reference of the first entry made, or 0 when there is none.
 uint32_t first_entry(const Overflow &overflow);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "kernels.h"
+#include "name_hash.h"
 
 namespace {
 
@@ -20,11 +21,11 @@ uint64_t big_endian_word(const char *p)
 
 } // namespace
 
-Key key_of(const char *name, size_t size)
+Key key_of(const char *name, size_t size, uint64_t seed)
 {
 	Key key{};
 	std::memcpy(key.bytes, name, size);
-	key.hash = hash_of(key);
+	key.hash = hash_name(name, size, seed);
 	return key;
 }
 
@@ -33,7 +34,7 @@ int find(const char *key, const Census *census, int distinct)
 	size_t size = std::strlen(key);
 	if (size >= LINE_SIZE) // no record holds so long a name
 		return -1;
-	return kernels().find(key_of(key, size), census, distinct);
+	return kernels().find(key_of(key, size, census->seed), census, distinct);
 }
 
 std::string_view name_of(const Species &record)
@@ -61,5 +62,5 @@ int compare(const void *a, const void *b)
 bool tally(const char *name, Census *census, int *distinct)
 {
 	size_t size = std::strlen(name);
-	return size < LINE_SIZE && kernels().tally_step(key_of(name, size), census, distinct);
+	return size < LINE_SIZE && kernels().tally_step(key_of(name, size, census->seed), census, distinct);
 }

@@ -11,7 +11,7 @@
 constexpr int MAX_SPECIES = 1000; // records in the fixed table
 constexpr int LINE_SIZE = 31;     // a name of up to 30 bytes and its NUL
 constexpr int SCAN_BLOCK = 32;    // fingerprints the widest compare covers
-constexpr size_t KEY_READ = 32;   // bytes of a name its key is made from
+constexpr size_t KEY_READ = 32;   // bytes read from a name to make its key
 constexpr size_t KEY_ROOM = 64;   // bytes a key holds: the widest vector
 
 // One distinct name and the number of lines that carried it.
@@ -21,7 +21,7 @@ struct Species {
 };
 
 // A name of fewer than LINE_SIZE bytes as the table looks it up: its bytes
-// zero padded, and a hash of their first KEY_READ.
+// zero padded, and the hash of the name.
 struct Key {
 	alignas(64) unsigned char bytes[KEY_ROOM];
 	uint64_t hash;
@@ -38,6 +38,7 @@ struct Census {
 	// The scans read whole blocks, up to two at a time, each on a cache
 	// line of its own.
 	alignas(64) uint16_t fingerprint[MAX_SPECIES + 2 * SCAN_BLOCK] = {};
+	uint64_t seed = 0; // the run's key for the names' hash (name_hash.h)
 };
 
 // The one order of names: byte by byte as unsigned bytes, a prefix first.
@@ -46,34 +47,21 @@ inline int byte_order(std::string_view a, std::string_view b)
 	return a.compare(b);
 }
 
-// The hash of a key's first KEY_READ bytes: each of its four words times a
-// constant of its own, the products formed side by side. Static, as every
-// function the kernels use, so that each instruction set's copy is its own.
-static inline uint64_t hash_of(const Key &key)
-{
-	const uint64_t multiplier[4] = {0x9e3779b97f4a7c15u, 0xbf58476d1ce4e5b9u, 0x94d049bb133111ebu,
-					0xff51afd7ed558ccdu};
-	uint64_t hash = 0;
-	for (size_t k = 0; k < 4; k++) {
-		uint64_t word;
-		std::memcpy(&word, key.bytes + 8 * k, sizeof word);
-		hash ^= word * multiplier[k];
-	}
-	return hash;
-}
-
 // The fingerprint the scan compares: the high 16 bits of the key's hash.
+// Static, as every function the kernels use, so that each instruction
+// set's copy is its own.
 static inline uint16_t fingerprint_of(const Key &key)
 {
 	return static_cast<uint16_t>(key.hash >> 48);
 }
 
 // The key of a name shorter than LINE_SIZE bytes, which may have no
-// readable bytes after it.
-Key key_of(const char *name, size_t size);
+// readable bytes after it, under seed.
+Key key_of(const char *name, size_t size, uint64_t seed);
 
 // Index of the record among the first distinct whose name equals key, or
-// -1: the scan from index 0 up.
+// -1: the scan from index 0 up. For tests and callers of one name: the
+// kernels scan for the lines themselves.
 int find(const char *key, const Census *census, int distinct);
 
 // qsort comparator: byte order of the records' names.
@@ -82,8 +70,9 @@ int compare(const void *a, const void *b);
 // The name a record holds.
 std::string_view name_of(const Species &record);
 
-// Counts one name of at most LINE_SIZE - 1 bytes in the table; false, with
-// nothing changed, when the name is new and the table is full.
+// The tally step: counts one name of at most LINE_SIZE - 1 bytes in the
+// table; false, with nothing changed, when the name is new and the table
+// is full. For tests and callers of one name, as find.
 bool tally(const char *name, Census *census, int *distinct);
 
 #endif

@@ -6,11 +6,13 @@
 #include <climits>
 
 #if defined(_WIN32)
+#define _CRT_RAND_S // rand_s, the system's generator
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 #else
+#include <sys/random.h>
 #include <unistd.h>
 #endif
 
@@ -18,6 +20,11 @@ namespace {
 
 // The runtime's calls take an int count on Windows and a size_t elsewhere.
 constexpr size_t MOST = INT_MAX;
+
+// The key used when the system has no randomness to give. The reports are
+// the same; only names made to collide under it could slow census down,
+// and past the table's limits not beyond a few groups and a logarithm.
+constexpr uint64_t FIXED_SEED = 0x6a09e667f3bcc908u;
 
 } // namespace
 
@@ -50,6 +57,14 @@ void seek_back(int fd, uint64_t bytes)
 	_lseeki64(fd, -static_cast<int64_t>(bytes), SEEK_CUR);
 }
 
+uint64_t fresh_seed()
+{
+	unsigned high, low;
+	if (rand_s(&high) != 0 || rand_s(&low) != 0)
+		return FIXED_SEED;
+	return static_cast<uint64_t>(high) << 32 | low;
+}
+
 #else
 
 void binary_streams()
@@ -77,6 +92,16 @@ ptrdiff_t write_fd(int fd, const char *from, size_t size)
 void seek_back(int fd, uint64_t bytes)
 {
 	lseek(fd, -static_cast<off_t>(bytes), SEEK_CUR);
+}
+
+uint64_t fresh_seed()
+{
+	uint64_t seed;
+	// A few bytes never block once the system has started; early in a
+	// boot, or where the call is missing, the fixed key does.
+	if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed))
+		return FIXED_SEED;
+	return seed;
 }
 
 #endif

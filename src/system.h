@@ -31,4 +31,8 @@ ptrdiff_t write_fd(int fd, const char *from, size_t size);
 // Moves a seekable fd's offset back by bytes; fails harmlessly on a pipe.
 void seek_back(int fd, uint64_t bytes);
 
+// A key for the names' hash, from the system's randomness, fresh for
+// every run.
+uint64_t fresh_seed();
+
 #endif

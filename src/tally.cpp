@@ -35,7 +35,7 @@ void build_index(Tally &tally)
 	std::memset(tally.index.slot, 0, sizeof tally.index.slot);
 	for (int i = 0; i < MAX_SPECIES; i++) {
 		std::string_view name = name_of(tally.census->species[i]);
-		size_t at = index_home(key_of(name.data(), name.size()));
+		size_t at = index_home(key_of(name.data(), name.size(), tally.census->seed));
 		while (tally.index.slot[at] != 0)
 			at = (at + 1) & (INDEX_SIZE - 1);
 		tally.index.slot[at] = static_cast<uint16_t>(i + 1);
@@ -78,10 +78,11 @@ size_t count_batch_past_table(Input &in, Tally &tally)
 	Name names[PREFETCHED];
 	size_t n = kernels().next_names(in, names, PREFETCHED);
 	Key keys[PREFETCHED];
-	kernels().keys_of(names, n, keys);
+	uint64_t seed = tally.census->seed;
+	kernels().keys_of(names, n, keys, seed);
 	uint32_t hashes[PREFETCHED];
 	for (size_t j = 0; j < n; j++)
-		hashes[j] = overflow_hash({names[j].bytes, names[j].size}, names[j].size < LINE_SIZE ? &keys[j] : nullptr);
+		hashes[j] = names[j].size < LINE_SIZE ? overflow_hash(keys[j]) : overflow_hash({names[j].bytes, names[j].size}, seed);
 	prefetch(tally.overflow, hashes, n);
 	for (size_t j = 0; j < n; j++)
 		count_past_table({names[j].bytes, names[j].size}, names[j].size < LINE_SIZE ? &keys[j] : nullptr, hashes[j], tally,
@@ -101,17 +102,28 @@ void start_data_set(Tally &tally)
 void count_name(std::string_view name, Tally &tally, std::string *owner)
 {
 	if (name.size() >= LINE_SIZE) {
-		count_in_overflow(tally.overflow, name, overflow_hash(name, nullptr), owner);
+		count_in_overflow(tally.overflow, name, overflow_hash(name, tally.census->seed), owner);
 		return;
 	}
-	Key key = key_of(name.data(), name.size());
+	Key key = key_of(name.data(), name.size(), tally.census->seed);
 	if (!tally.full) {
 		// The scan decides until a name finds the table full.
 		if (kernels().tally_step(key, tally.census, &tally.distinct))
 			return;
 		build_index(tally);
 	}
-	count_past_table(name, &key, overflow_hash(name, &key), tally, owner);
+	count_past_table(name, &key, overflow_hash(key), tally, owner);
+}
+
+int64_t tally_of(Tally &tally, std::string_view name)
+{
+	if (name.size() < LINE_SIZE) {
+		Key key = key_of(name.data(), name.size(), tally.census->seed);
+		int i = tally.full ? indexed(tally, key) : kernels().find(key, tally.census, tally.distinct);
+		if (i >= 0)
+			return tally.census->species[i].tally;
+	}
+	return overflow_tally(tally.overflow, name, overflow_hash(name, tally.census->seed));
 }
 
 // How one name is counted: most lines are split off and counted in the

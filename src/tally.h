@@ -44,4 +44,7 @@ int64_t tally_data_set(Input &in, Tally &tally);
 // owner's string instead of a copy.
 void count_name(std::string_view name, Tally &tally, std::string *owner = nullptr);
 
+// The count of a name of any length so far, wherever it is kept; for tests.
+int64_t tally_of(Tally &tally, std::string_view name);
+
 #endif

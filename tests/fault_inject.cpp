@@ -2,6 +2,8 @@
 // Preloaded into census by the stream tests: makes chosen calls fail.
 //   FAULTS="read:2:EINTR write:1:EIO close:1:EIO" fails the second read of
 //   standard input, the first write and the first close of standard output.
+//   write:N:ZERO makes the Nth write write nothing and return 0, as some
+//   devices do; alloc:N:ENOMEM fails the Nth allocation of 1 MiB or more.
 //   FAULT_READ_MAX=N hands out at most N bytes a read, as a slow pipe would.
 
 // It defines read itself, which fortified headers would define inline.
@@ -23,7 +25,10 @@ struct Fault {
 
 Fault faults[16];
 int fault_count = -1;
-long calls[3]; // read, write, close so far
+long calls[4]; // read, write, close, large allocations so far
+
+constexpr int ZERO = -1; // not an errno: the call returns 0 instead of failing
+constexpr size_t LARGE = size_t{1} << 20;
 
 // The errno a name in FAULTS stands for.
 int error_named(const char *name)
@@ -31,7 +36,8 @@ int error_named(const char *name)
 	const struct {
 		const char *name;
 		int error;
-	} known[] = {{"EINTR", EINTR}, {"EIO", EIO}, {"ENOSPC", ENOSPC}, {"EPIPE", EPIPE}, {"EAGAIN", EAGAIN}};
+	} known[] = {{"EINTR", EINTR}, {"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EPIPE", EPIPE},
+		     {"EAGAIN", EAGAIN}, {"ENOMEM", ENOMEM}, {"ZERO", ZERO}};
 	for (const auto &k : known)
 		if (std::strcmp(k.name, name) == 0)
 			return k.error;
@@ -63,17 +69,24 @@ void load()
 	}
 }
 
-// Counts one call and says whether it is to fail, setting errno if so.
-bool failing(const char *call, int which)
+// Counts one call and says how it is to fail: its errno, ZERO, or 0 when
+// it is not to fail.
+int failing(const char *call, int which)
 {
 	load();
 	long nth = ++calls[which];
 	for (int i = 0; i < fault_count; i++)
-		if (std::strcmp(faults[i].call, call) == 0 && faults[i].nth == nth) {
-			errno = faults[i].error;
-			return true;
-		}
-	return false;
+		if (std::strcmp(faults[i].call, call) == 0 && faults[i].nth == nth)
+			return faults[i].error;
+	return 0;
+}
+
+// Sets errno for a failure and returns the failing result.
+template <typename T>
+T failed(int error, T result)
+{
+	errno = error;
+	return result;
 }
 
 template <typename F>
@@ -88,8 +101,8 @@ extern "C" ssize_t read(int fd, void *buf, size_t count)
 {
 	static auto real = next<ssize_t (*)(int, void *, size_t)>("read");
 	if (fd == 0) {
-		if (failing("read", 0))
-			return -1;
+		if (int error = failing("read", 0))
+			return failed<ssize_t>(error, -1);
 		const char *most = std::getenv("FAULT_READ_MAX");
 		if (most != nullptr && std::atol(most) > 0)
 			count = count < std::strtoul(most, nullptr, 10) ? count : std::strtoul(most, nullptr, 10);
@@ -100,17 +113,33 @@ extern "C" ssize_t read(int fd, void *buf, size_t count)
 extern "C" ssize_t write(int fd, const void *buf, size_t count)
 {
 	static auto real = next<ssize_t (*)(int, const void *, size_t)>("write");
-	if (fd == 1 && failing("write", 1))
-		return -1;
+	if (fd == 1) {
+		if (int error = failing("write", 1))
+			return error == ZERO ? 0 : failed<ssize_t>(error, -1);
+	}
 	return real(fd, buf, count);
 }
 
 extern "C" int close(int fd)
 {
 	static auto real = next<int (*)(int)>("close");
-	if (fd == 1 && failing("close", 2)) {
-		real(fd);
-		return -1;
+	if (fd == 1) {
+		if (int error = failing("close", 2)) {
+			real(fd);
+			return failed(error, -1);
+		}
 	}
 	return real(fd);
+}
+
+// glibc's own allocator, which this one stands in front of.
+extern "C" void *__libc_malloc(size_t size);
+
+extern "C" void *malloc(size_t size)
+{
+	if (size >= LARGE) {
+		if (int error = failing("alloc", 3))
+			return failed<void *>(error, nullptr);
+	}
+	return __libc_malloc(size);
 }

@@ -38,7 +38,7 @@ int run(const uint8_t *data, size_t size, size_t block_size, std::string *out)
 	if (write(in, data, size) != static_cast<ssize_t>(size))
 		std::abort();
 	lseek(in, 0, SEEK_SET);
-	int status = census_run(in, fresh(output), sink, block_size);
+	int status = census_run(in, fresh(output), sink, block_size, TEST_SEED);
 	lseek(output, 0, SEEK_SET);
 	*out = rest_of(output);
 	return status;

@@ -51,7 +51,7 @@ Outcome run_census(std::string_view input, size_t block_size)
 	int in = file_of(input);
 	int out = file_of("");
 	Outcome r;
-	r.status = census_run(in, out, stderr, block_size);
+	r.status = census_run(in, out, stderr, block_size, TEST_SEED);
 	lseek(out, 0, SEEK_SET);
 	r.out = rest_of(out);
 	r.left = rest_of(in);

@@ -4,6 +4,7 @@
 #define CENSUS_TESTS_MEMORY_FILES_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@ struct Outcome {
 	std::string out;
 	std::string left;
 };
+
+// The key the tests hash names under, so that a failure can be repeated.
+constexpr uint64_t TEST_SEED = 0x243f6a8885a308d3u;
 
 // census_run over input read with a block of block_size bytes.
 Outcome run_census(std::string_view input, size_t block_size = INPUT_SIZE);

@@ -246,11 +246,10 @@ protected:
 
 	void count_all(const std::vector<std::string> &names) { count_all(PaddedNames(names)); }
 
-	// The count of name, wherever it is kept, or 0.
-	int64_t count_of(const std::string &name)
+	// The overflow's count of name, or 0.
+	int64_t in_overflow(const std::string &name)
 	{
-		int record = find(name.c_str(), table.get(), tally.distinct);
-		return record >= 0 ? table->species[record].tally : overflow_tally(tally.overflow, name);
+		return overflow_tally(tally.overflow, name, overflow_hash(name, table->seed));
 	}
 };
 
@@ -262,7 +261,7 @@ TEST_F(CountName, LongNamesGoToOverflow)
 	EXPECT_EQ(tally.distinct, 2);
 	EXPECT_EQ(std::string(table->species[0].species_name), name30);
 	ASSERT_EQ(tally.overflow.count, 1u);
-	EXPECT_EQ(overflow_tally(tally.overflow, name31), 2);
+	EXPECT_EQ(in_overflow(name31), 2);
 }
 
 TEST_F(CountName, PastTheTableNamesGoToOverflow)
@@ -277,9 +276,9 @@ TEST_F(CountName, PastTheTableNamesGoToOverflow)
 	EXPECT_EQ(table->species[0].tally, 2);   // n0 stays in the table
 	EXPECT_EQ(table->species[999].tally, 2); // and so does the last one that fitted
 	ASSERT_EQ(tally.overflow.count, 2u);
-	EXPECT_EQ(overflow_tally(tally.overflow, "n1000"), 1);
-	EXPECT_EQ(overflow_tally(tally.overflow, "n1001"), 3);
-	EXPECT_EQ(overflow_tally(tally.overflow, "n999"), 0);
+	EXPECT_EQ(in_overflow("n1000"), 1);
+	EXPECT_EQ(in_overflow("n1001"), 3);
+	EXPECT_EQ(in_overflow("n999"), 0);
 }
 
 TEST_F(CountName, ManyNamesPastTheTableKeepTheirCounts)
@@ -296,7 +295,7 @@ TEST_F(CountName, ManyNamesPastTheTableKeepTheirCounts)
 
 	ASSERT_EQ(tally.distinct, MAX_SPECIES);
 	for (int i = 0; i < 20000; i++)
-		ASSERT_EQ(count_of(name_of_number(i)), i % 4 + 1) << name_of_number(i);
+		ASSERT_EQ(tally_of(tally, name_of_number(i)), i % 4 + 1) << name_of_number(i);
 	size_t entries = 0;
 	for (uint32_t ref = first_entry(tally.overflow); ref != 0; ref = next_entry(tally.overflow, ref))
 		entries++;
@@ -330,7 +329,7 @@ TEST_F(CountName, OverflowLookupBuildsNoString)
 	count_name(longest, tally);
 	counting = false;
 	EXPECT_EQ(allocations, 0);
-	EXPECT_EQ(overflow_tally(tally.overflow, longest), 2);
+	EXPECT_EQ(in_overflow(longest), 2);
 }
 
 TEST_F(CountName, NameTooLongForTheArenaTakesItsOwnersString)
@@ -340,7 +339,7 @@ TEST_F(CountName, NameTooLongForTheArenaTakesItsOwnersString)
 	count_name(owner, tally, &owner);
 	ASSERT_EQ(tally.overflow.adopted.size(), 1u);
 	EXPECT_EQ(tally.overflow.adopted[0].data(), bytes); // taken, not copied
-	EXPECT_EQ(overflow_tally(tally.overflow, std::string(ARENA_NAME_MAX + 1, 'z')), 1);
+	EXPECT_EQ(in_overflow(std::string(ARENA_NAME_MAX + 1, 'z')), 1);
 }
 
 } // namespace

@@ -83,6 +83,15 @@ faulty 'a read error in the framing'             '2\nx\n\nA\n'              2 'r
 faulty 'a write error'                           '1\n\nA\n'                 0 'write:1:EIO'                                  ''                            'census: write error: Input/output error\n' 1
 faulty 'a full disk seen when output is closed'  '1\n\nA\n'                 0 'close:1:ENOSPC'                               'A 100.0000\n'                'census: write error: No space left on device\n' 1
 faulty 'a broken pipe is quiet'                  '1\n\nA\n'                 0 'write:1:EPIPE'                                ''                            ''                                          1
+faulty 'a write that writes nothing fails'       '1\n\nA\n'                 0 'write:1:ZERO'                                 ''                            'census: write error: Input/output error\n' 1
+faulty 'out of memory: the complete reports stand' "2\n\nA\nB\n\n$many"      0 'alloc:1:ENOMEM'                               'A 50.0000\nB 50.0000\n\n'    'census: out of memory\n'                   1
+
+# Out of memory, the rest of a file is left for the next reader too: the
+# 1001st name of the second data set needs the overflow's first chunk.
+{ printf '2\n\nA\n\n'; seq 2000; } >"$work/in"
+left=$( { FAULTS='alloc:1:ENOMEM' LD_PRELOAD=$faults "$census" >"$work/out" 2>"$work/err"; cat; } <"$work/in")
+[ "$left" = "$(seq 1002 2000)" ] && holds "$work/out" 'A 100.0000\n\n' && holds "$work/err" 'census: out of memory\n'
+check "out of memory: the rest of a file is left for the next reader" $? "$(head -c 60 <<<"$left" | tr '\n' ' ')"
 
 # Once a write has failed, census reads no more: all but the first read's
 # 6 bytes are left of the file.

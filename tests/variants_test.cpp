@@ -167,7 +167,7 @@ Tallied tally_lines_of(Isa isa, const std::vector<std::string> &names, size_t bl
 		std::string_view name;
 		if (!next_name(in, &name))
 			break;
-		Key key = key_of(name.data(), name.size() < LINE_SIZE ? name.size() : 0);
+		Key key = key_of(name.data(), name.size() < LINE_SIZE ? name.size() : 0, census->seed);
 		if (name.size() >= LINE_SIZE || !kernels_of(isa).tally_step(key, census.get(), &distinct))
 			break;
 		taken++;

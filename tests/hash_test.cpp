@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: ISC
+// The names' hash: its bits spread on the families of names users have,
+// and names made to collide under one key neither slow census past a few
+// groups and a logarithm under it nor collide under another.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernels.h"
+#include "name_hash.h"
+#include "overflow.h"
+#include "padded_names.h"
+#include "species_table.h"
+#include "tally.h"
+
+namespace {
+
+constexpr uint64_t SEEDS[] = {0, 0x9e3779b97f4a7c15u, 20261218};
+
+// Pairs of names whose hashes agree in the bits that mask keeps.
+size_t pairs_sharing(const std::vector<std::string> &names, uint64_t seed, uint64_t mask)
+{
+	std::vector<uint64_t> kept;
+	for (const auto &name : names)
+		kept.push_back(hash_name(name.data(), name.size(), seed) & mask);
+	std::sort(kept.begin(), kept.end());
+	size_t pairs = 0;
+	for (size_t i = 0, j; i < kept.size(); i = j) {
+		for (j = i; j < kept.size() && kept[j] == kept[i]; j++)
+			;
+		pairs += (j - i) * (j - i - 1) / 2;
+	}
+	return pairs;
+}
+
+// A name made by printf.
+template <typename... Args>
+std::string named(const char *format, Args... args)
+{
+	char name[64];
+	std::snprintf(name, sizeof name, format, args...);
+	return name;
+}
+
+struct Family {
+	const char *what;
+	std::vector<std::string> names;
+};
+
+// The families of names the issue named, some thousands of each.
+std::vector<Family> families()
+{
+	std::vector<Family> all(6);
+	all[0].what = "decimal numbers";
+	all[1].what = "codes S0001_R1";
+	all[2].what = "codes R1_S0001";
+	all[3].what = "n?NNNz";
+	for (int i = 1; i <= 5000; i++) {
+		all[0].names.push_back(named("%d", i));
+		all[1].names.push_back(named("S%04d_R%d", i % 10000, 1 + i / 10000));
+		all[2].names.push_back(named("R%d_S%04d", 1 + i / 10000, i % 10000));
+		all[3].names.push_back(named("n%c%03dz", 'a' + i / 1000, i % 1000));
+	}
+	all[4].what = "one byte differs, at each position";
+	const std::string base = "Sylvia atricapilla atricapilla";
+	for (size_t at = 0; at < base.size(); at++)
+		for (int byte = 1; byte < 256; byte++)
+			if (byte != '\n' && byte != base[at]) {
+				std::string name = base;
+				name[at] = static_cast<char>(byte);
+				all[4].names.push_back(name);
+			}
+	all[5].what = "every length from 1 to 30";
+	const std::string letters = "abcdefghijklmnopqrstuvwxyz0123";
+	for (size_t length = 1; length <= 30; length++)
+		for (int last = 33; last < 127; last++)
+			all[5].names.push_back(letters.substr(0, length - 1) + static_cast<char>(last));
+	return all;
+}
+
+TEST(Hash, SpreadOnFamiliesOfNames)
+{
+	// Random hashes give about n^2 / 2 / 2^16 pairs that share 16 bits; a
+	// family may give at most twice that, both in the fingerprint's bits
+	// and in the low ones that place a name among the overflow's slots.
+	for (const Family &family : families()) {
+		double n = static_cast<double>(family.names.size());
+		double random = n * (n - 1) / 2 / 65536;
+		for (uint64_t seed : SEEDS)
+			for (uint64_t mask : {uint64_t{0xffff} << 48, uint64_t{0xffff}}) {
+				size_t pairs = pairs_sharing(family.names, seed, mask);
+				EXPECT_LE(static_cast<double>(pairs), 2 * random)
+					<< family.what << ": " << family.names.size() << " names, seed " << seed << ", mask "
+					<< std::hex << mask;
+			}
+	}
+}
+
+// count names, made from a counter, whose hashes under seed agree with
+// the first one's in the bits mask keeps: names made to collide by anyone
+// who knows the key.
+std::vector<std::string> colliding(size_t count, uint64_t seed, uint64_t mask)
+{
+	std::vector<std::string> names;
+	uint64_t want = 0;
+	for (unsigned i = 0; names.size() < count; i++) {
+		std::string name = named("k%08x", i);
+		uint64_t kept = hash_name(name.data(), name.size(), seed) & mask;
+		if (names.empty())
+			want = kept;
+		if (kept == want)
+			names.push_back(name);
+	}
+	return names;
+}
+
+TEST(Hash, TwoNamesThatShareAFingerprintAreTwoRecords)
+{
+	auto census = std::make_unique<Census>();
+	std::vector<std::string> pair = colliding(2, census->seed, uint64_t{0xffff} << 48);
+	ASSERT_NE(pair[0], pair[1]);
+	int distinct = 0;
+	for (const auto &name : {pair[0], pair[1], pair[1]})
+		ASSERT_TRUE(tally(name.c_str(), census.get(), &distinct));
+	ASSERT_EQ(distinct, 2);
+	EXPECT_EQ(census->fingerprint[0], census->fingerprint[1]);
+	EXPECT_EQ(find(pair[0].c_str(), census.get(), distinct), 0);
+	EXPECT_EQ(find(pair[1].c_str(), census.get(), distinct), 1);
+	EXPECT_EQ(census->species[0].tally, 1);
+	EXPECT_EQ(census->species[1].tally, 2);
+}
+
+TEST(Hash, NamesMadeToShareAFingerprint)
+{
+	// Under the key they were made for, the scan confirms every one, and
+	// still counts each apart; under another they share no more than
+	// random names do.
+	const uint64_t made_for = 7, other = 8;
+	std::vector<std::string> names = colliding(120, made_for, uint64_t{0xffff} << 48);
+	std::vector<std::string> lines;
+	for (size_t i = 0; i < names.size(); i++)
+		for (size_t k = 0; k <= i % 3; k++)
+			lines.push_back(names[i]);
+	PaddedNames padded(lines);
+	for (uint64_t seed : {made_for, other}) {
+		auto census = std::make_unique<Census>();
+		census->seed = seed;
+		int distinct = 0;
+		ASSERT_EQ(kernels().tally_names(padded.names.data(), padded.names.size(), census.get(), &distinct), lines.size());
+		ASSERT_EQ(distinct, static_cast<int>(names.size()));
+		for (size_t i = 0; i < names.size(); i++) {
+			ASSERT_EQ(census->species[i].species_name, names[i]);
+			ASSERT_EQ(census->species[i].tally, static_cast<int64_t>(i % 3 + 1));
+		}
+	}
+	EXPECT_EQ(pairs_sharing(names, made_for, uint64_t{0xffff} << 48), names.size() * (names.size() - 1) / 2);
+	EXPECT_LE(pairs_sharing(names, other, uint64_t{0xffff} << 48), 5u);
+}
+
+TEST(Hash, NamesMadeToShareTheOverflowsSlots)
+{
+	// 5000 names past a full table whose slot hashes agree in their low 10
+	// bits under one key: their probes start at one group at every size
+	// the overflow takes for them. Past a few groups they go to the crowd,
+	// so that a look-up never costs more than those groups and a search
+	// of an ordered map; under another key they spread, and none does.
+	const uint64_t made_for = 7, other = 8;
+	std::vector<std::string> names = colliding(5000, made_for, 0x3ff);
+	std::vector<std::string> lines;
+	for (int i = 0; i < MAX_SPECIES; i++)
+		lines.push_back(named("t%d", i)); // fills the table
+	for (int round = 0; round < 2; round++)
+		for (size_t i = 0; i < names.size(); i++)
+			if (round == 0 || i % 2 == 0)
+				lines.push_back(names[i]);
+	PaddedNames padded(lines);
+	for (uint64_t seed : {made_for, other}) {
+		auto census = std::make_unique<Census>();
+		census->seed = seed;
+		Tally tally;
+		tally.census = census.get();
+		for (size_t i = 0; i < lines.size(); i++)
+			count_name(padded.view(i), tally);
+		ASSERT_EQ(tally.overflow.count, names.size()) << seed;
+		for (size_t i = 0; i < names.size(); i++)
+			ASSERT_EQ(tally_of(tally, names[i]), i % 2 == 0 ? 2 : 1) << names[i] << " seed " << seed;
+		if (seed == made_for)
+			EXPECT_GE(tally.overflow.crowd.size(), names.size() - PROBED_GROUPS * GROUP);
+		else
+			EXPECT_EQ(tally.overflow.crowd.size(), 0u);
+	}
+}
+
+} // namespace
