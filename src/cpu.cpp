@@ -47,7 +47,8 @@ bool cpu_has(Isa isa)
 #endif
 #if CENSUS_AVX512_KERNELS
 	case Isa::avx512:
-		return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+		return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+		       __builtin_cpu_supports("avx512vl");
 #endif
 #if CENSUS_NEON_KERNELS
 	case Isa::neon:

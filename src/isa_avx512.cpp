@@ -7,8 +7,23 @@
 
 namespace {
 
+// Thirty-two bytes, for names, with AVX-512's masks.
+struct V32 {
+	static constexpr int BYTES = 32;
+	__m256i v;
+
+	static V32 load(const void *p) { return V32{_mm256_loadu_si256(static_cast<const __m256i *>(p))}; }
+	static V32 load_prefix(const char *p, size_t n)
+	{
+		return V32{_mm256_maskz_loadu_epi8(n >= 32 ? ~__mmask32{0} : (__mmask32{1} << n) - 1, p)};
+	}
+	static void store(void *p, V32 x) { _mm256_storeu_si256(static_cast<__m256i *>(p), x.v); }
+	static uint64_t eq8(V32 a, V32 b) { return _mm256_cmpeq_epi8_mask(a.v, b.v); }
+};
+
 struct V {
 	static constexpr int BYTES = 64;
+	using Narrow = V32;
 	__m512i v;
 
 	static V load(const void *p) { return V{_mm512_loadu_si512(p)}; }

@@ -14,6 +14,7 @@ constexpr uint64_t LOW15 = 0x7fff7fff7fff7fffu; // all but each 16-bit lane's to
 // Eight bytes, byte k of memory in bits 8k to 8k + 7 on every machine.
 struct V {
 	static constexpr int BYTES = 8;
+	using Narrow = V;
 	uint64_t bits;
 
 	static V load(const void *p)

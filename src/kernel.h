@@ -5,7 +5,8 @@
 // internal linkage and leaves the standard library's templates alone, so
 // that no copy built for a wider set can serve code that runs without it.
 //
-// V holds BYTES bytes and gives:
+// V holds BYTES bytes, names V::Narrow, a vector type of at most KEY_READ
+// bytes for names (V itself, where it is that narrow), and gives:
 //   V::load(p)            BYTES bytes from p, unaligned
 //   V::load_prefix(p, n)  the first n bytes from p, zeros after them; the
 //                         bytes up to BYTES from p must be readable
@@ -161,8 +162,9 @@ inline int next_fingerprint(const uint16_t *fingerprint, int from, int n, uint16
 	static_assert(2 * LANES <= 2 * SCAN_BLOCK, "the table pads its fingerprints for two compares");
 	const V wanted = V::splat16(want);
 	for (int i = from; i < n; i += 2 * LANES) {
-		uint64_t hits = V::eq16(V::load(fingerprint + i), wanted) |
-				V::eq16(V::load(fingerprint + i + LANES), wanted) << LANES;
+		uint64_t hits = V::eq16(V::load(fingerprint + i), wanted);
+		if (n - i > LANES)
+			hits |= V::eq16(V::load(fingerprint + i + LANES), wanted) << LANES;
 		if (hits != 0) {
 			int at = i + first_set(hits);
 			return at < n ? at : n;
@@ -171,15 +173,55 @@ inline int next_fingerprint(const uint16_t *fingerprint, int from, int n, uint16
 	return n;
 }
 
+// A key as the kernels hold it, in registers: the name's zero-padded
+// bytes in vectors of V's Narrow type, no wider than a key, and its hash.
+// Records lie 40 bytes apart: a wider load would reach into the next one,
+// and wait for a count just stored there.
+template <class V>
+struct Held {
+	using N = typename V::Narrow;
+	static_assert(N::BYTES <= KEY_READ, "a key's vectors cover it");
+	static constexpr size_t PARTS = KEY_READ / N::BYTES;
+	N part[PARTS];
+	uint64_t hash;
+};
+
 // The key of a name shorter than LINE_SIZE bytes that has readable bytes
 // after it up to KEY_READ from its first, under seed.
 template <class V>
-inline Key make_key(const char *name, size_t size, uint64_t seed)
+inline Held<V> hold(const char *name, size_t size, uint64_t seed)
 {
-	Key key;
-	for (size_t k = 0; k < KEY_READ; k += V::BYTES)
-		V::store(key.bytes + k, V::load_prefix(name + k, size > k ? size - k : 0));
+	using N = typename V::Narrow;
+	Held<V> key;
+	for (size_t k = 0; k < Held<V>::PARTS; k++) {
+		size_t from = k * N::BYTES;
+		key.part[k] = N::load_prefix(name + from, size > from ? size - from : 0);
+	}
 	key.hash = hash_name(name, size, seed);
+	return key;
+}
+
+// A key made elsewhere, as the kernels hold it.
+template <class V>
+inline Held<V> hold(const Key &key)
+{
+	using N = typename V::Narrow;
+	Held<V> held;
+	for (size_t k = 0; k < Held<V>::PARTS; k++)
+		held.part[k] = N::load(key.bytes + k * N::BYTES);
+	held.hash = key.hash;
+	return held;
+}
+
+// The key itself.
+template <class V>
+inline Key key_of(const Held<V> &held)
+{
+	using N = typename V::Narrow;
+	Key key;
+	for (size_t k = 0; k < Held<V>::PARTS; k++)
+		N::store(key.bytes + k * N::BYTES, held.part[k]);
+	key.hash = held.hash;
 	return key;
 }
 
@@ -189,25 +231,33 @@ void keys_of(const Name *names, size_t n, Key *keys, uint64_t seed)
 {
 	for (size_t j = 0; j < n; j++)
 		if (names[j].size < LINE_SIZE)
-			keys[j] = make_key<V>(names[j].bytes, names[j].size, seed);
+			keys[j] = key_of(hold<V>(names[j].bytes, names[j].size, seed));
 }
 
 // Whether the record holds the key's name. Both are zero padded past the
 // name, so the first LINE_SIZE bytes decide, as strcmp would.
 template <class V>
-inline bool same_name(const Species &record, const Key &key)
+inline bool same_name(const Species &record, Held<V> key)
 {
+	using N = typename V::Narrow;
 	uint64_t equal = 0;
-	for (size_t k = 0; k < KEY_READ; k += V::BYTES)
-		equal |= V::eq8(V::load(record.species_name + k), V::load(key.bytes + k)) << k;
+	for (size_t k = 0; k < Held<V>::PARTS; k++)
+		equal |= N::eq8(N::load(record.species_name + k * N::BYTES), key.part[k]) << (k * N::BYTES);
 	const uint64_t name_bytes = (uint64_t{1} << LINE_SIZE) - 1;
 	return (equal & name_bytes) == name_bytes;
+}
+
+// The fingerprint the scan compares: the high 16 bits of the hash.
+template <class V>
+inline uint16_t fingerprint_of(const Held<V> &key)
+{
+	return static_cast<uint16_t>(key.hash >> 48);
 }
 
 // The scan: the records in use from index 0 up; the first that holds the
 // key's name, or -1.
 template <class V>
-inline int scan(const Key &key, const Census *census, int distinct)
+inline int scan(Held<V> key, const Census *census, int distinct)
 {
 	uint16_t want = fingerprint_of(key);
 	for (int i = next_fingerprint<V>(census->fingerprint, 0, distinct, want); i < distinct;
@@ -217,11 +267,18 @@ inline int scan(const Key &key, const Census *census, int distinct)
 	return -1;
 }
 
+// The scan for a key made elsewhere.
+template <class V>
+int find_key(const Key &key, const Census *census, int distinct)
+{
+	return scan<V>(hold<V>(key), census, distinct);
+}
+
 // The tally step: adds one to the record that holds the key's name, or
 // takes the first record not in use for it; false, with nothing changed,
 // when the name is new and the table is full.
 template <class V>
-inline bool tally_step(const Key &key, Census *census, int *distinct)
+inline bool tally_step(Held<V> key, Census *census, int *distinct)
 {
 	int i = scan<V>(key, census, *distinct);
 	if (i >= 0) {
@@ -232,10 +289,18 @@ inline bool tally_step(const Key &key, Census *census, int *distinct)
 		return false;
 	Species *fresh = &census->species[*distinct];
 	fresh->tally = 1;
-	std::memcpy(fresh->species_name, key.bytes, LINE_SIZE);
+	Key bytes = key_of(key); // new names are rare: the copy goes through memory
+	std::memcpy(fresh->species_name, bytes.bytes, LINE_SIZE);
 	census->fingerprint[*distinct] = fingerprint_of(key);
 	++*distinct;
 	return true;
+}
+
+// The tally step for a key made elsewhere.
+template <class V>
+bool tally_key(const Key &key, Census *census, int *distinct)
+{
+	return tally_step<V>(hold<V>(key), census, distinct);
 }
 
 // How one name is counted, within the table's limits: the reader's next
@@ -252,7 +317,7 @@ size_t tally_lines(Input &in, Census *census, int *distinct)
 	Name name;
 	size_t lf;
 	while (peek_line<V>(at, &name, &lf) && name.size < LINE_SIZE &&
-	       tally_step<V>(make_key<V>(name.bytes, name.size, census->seed), census, &in_use)) {
+	       tally_step<V>(hold<V>(name.bytes, name.size, census->seed), census, &in_use)) {
 		pass_line(at, lf);
 		counted++;
 	}
@@ -268,7 +333,7 @@ size_t tally_names(const Name *names, size_t n, Census *census, int *distinct)
 {
 	size_t i = 0;
 	while (i < n && names[i].size < LINE_SIZE &&
-	       tally_step<V>(make_key<V>(names[i].bytes, names[i].size, census->seed), census, distinct))
+	       tally_step<V>(hold<V>(names[i].bytes, names[i].size, census->seed), census, distinct))
 		i++;
 	return i;
 }
@@ -277,7 +342,7 @@ size_t tally_names(const Name *names, size_t n, Census *census, int *distinct)
 template <class V>
 constexpr Kernels kernels_over()
 {
-	return Kernels{breaks_of<V>, next_names<V>, next_fingerprint<V>, keys_of<V>, scan<V>, tally_step<V>, tally_lines<V>,
+	return Kernels{breaks_of<V>, next_names<V>, next_fingerprint<V>, keys_of<V>, find_key<V>, tally_key<V>, tally_lines<V>,
 		       tally_names<V>};
 }
 
