@@ -17,7 +17,7 @@ namespace {
 
 constexpr size_t UNIT = 8;                   // entries start on multiples of it
 constexpr int PLACE_BITS = 17;               // CHUNK_SIZE / UNIT places a chunk
-constexpr size_t MAX_CHUNKS = (size_t{1} << (32 - PLACE_BITS)) - 1;
+constexpr size_t MAX_CHUNKS = (size_t{1} << (31 - PLACE_BITS)) - 1; // below TABLE_REF
 
 static_assert(CHUNK_SIZE / UNIT == size_t{1} << PLACE_BITS, "a reference's place fills its bits");
 
@@ -82,37 +82,92 @@ size_t group_at(const Overflow &overflow, uint32_t hash, size_t i)
 	return (hash + i * (i + 1) / 2) & (overflow.groups.size() - 1);
 }
 
+// Slot k of a hash's probe within its group: from a place of its own, so
+// that most names are found at the first slot they look at.
+size_t slot_at(uint32_t hash, size_t k)
+{
+	return (hash >> 24 ^ k) & (GROUP - 1);
+}
+
 // The first free slot of a hash's probe, or none when its groups are full.
 Slot *free_slot(Overflow &overflow, uint32_t hash)
 {
-	for (size_t i = 0; i < PROBED_GROUPS; i++)
-		for (Slot &slot : overflow.groups[group_at(overflow, hash, i)].slot)
-			if (slot.ref == 0)
+	for (size_t i = 0; i < PROBED_GROUPS; i++) {
+		Group &group = overflow.groups[group_at(overflow, hash, i)];
+		for (size_t k = 0; k < GROUP; k++)
+			if (Slot &slot = group.slot[slot_at(hash, k)]; slot.ref == 0)
 				return &slot;
+	}
 	return nullptr;
 }
 
-// Puts the entry ref into the first free slot of its probe, or into the
-// crowd when there is none.
-void place(Overflow &overflow, uint32_t ref)
+// The name a reference stands for: a record of the table, or an entry.
+std::string_view name_at(const Overflow &overflow, uint32_t ref)
 {
-	Entry *entry = entry_at(overflow.arena, ref);
-	if (Slot *slot = free_slot(overflow, entry->hash))
-		*slot = {entry->hash, ref};
-	else
-		overflow.crowd.emplace(name_of(overflow, entry), ref);
+	if ((ref & TABLE_REF) != 0)
+		return name_of(overflow.table->species[ref & ~TABLE_REF]);
+	return name_of(overflow, entry_at(overflow.arena, ref));
 }
 
-// Doubles the slots. The old ones go first and the entries are placed anew
-// from the arena, so that two tables of slots are never held at once.
-void grow(Overflow &overflow)
+// The count a reference stands for.
+int64_t &tally_at(const Overflow &overflow, uint32_t ref)
 {
-	size_t size = overflow.groups.empty() ? FIRST_GROUPS : 2 * overflow.groups.size();
+	if ((ref & TABLE_REF) != 0)
+		return overflow.table->species[ref & ~TABLE_REF].tally;
+	return entry_at(overflow.arena, ref)->tally;
+}
+
+// Puts ref, of a name whose hash is hash, into the first free slot of its
+// probe, or into the crowd when there is none.
+void place(Overflow &overflow, uint32_t hash, uint32_t ref)
+{
+	if (Slot *slot = free_slot(overflow, hash))
+		*slot = {hash, ref};
+	else
+		overflow.crowd.emplace(name_at(overflow, ref), ref);
+}
+
+// The slots' hash of the table's record i.
+uint32_t record_hash(const Census *census, int i)
+{
+	std::string_view name = name_of(census->species[i]);
+	return overflow_hash(key_of(name.data(), name.size(), census->seed));
+}
+
+// Names with slots: the entries, and the records of a table taken.
+size_t holders(const Overflow &overflow)
+{
+	return overflow.count + (overflow.table != nullptr ? MAX_SPECIES : 0);
+}
+
+// Whether the slots would take one more name and stay at most seven
+// eighths full, so that probes stay short.
+bool roomy(const Overflow &overflow, size_t groups)
+{
+	return 8 * (holders(overflow) + 1) <= 7 * GROUP * groups;
+}
+
+// Makes room for one more name: doubles the slots as often as that needs,
+// or makes the first ones, and places every name anew, from the arena and
+// the table. The old slots go first, so that two tables of them are never
+// held at once. Returns whether it placed them.
+bool make_room(Overflow &overflow)
+{
+	size_t size = overflow.groups.size();
+	if (size > 0 && roomy(overflow, size))
+		return false;
+	size = size == 0 ? FIRST_GROUPS : 2 * size;
+	while (!roomy(overflow, size))
+		size *= 2;
 	overflow.groups = std::vector<Group>();
 	overflow.groups.resize(size);
 	overflow.crowd.clear();
 	for (uint32_t ref = first_entry(overflow); ref != 0; ref = next_entry(overflow, ref))
-		place(overflow, ref);
+		place(overflow, entry_at(overflow.arena, ref)->hash, ref);
+	if (overflow.table != nullptr)
+		for (int i = 0; i < MAX_SPECIES; i++)
+			place(overflow, record_hash(overflow.table, i), TABLE_REF | static_cast<uint32_t>(i));
+	return true;
 }
 
 // Adds a new entry for name with a tally of 1; returns its reference.
@@ -148,18 +203,35 @@ struct Place {
 	uint32_t ref;  // in the crowd, or 0
 };
 
+// Whether ref stands for name; key is the name's key, if it has one.
+bool holds(const Overflow &overflow, uint32_t ref, std::string_view name, const Key *key)
+{
+	if ((ref & TABLE_REF) == 0)
+		return name_of(overflow, entry_at(overflow.arena, ref)) == name;
+	if (key == nullptr) // too long for a record
+		return false;
+	// A record's name and a key are both zero padded: their first
+	// LINE_SIZE bytes decide, compared in two halves that overlap.
+	const char *held = overflow.table->species[ref & ~TABLE_REF].species_name;
+	const auto *bytes = reinterpret_cast<const char *>(key->bytes);
+	return std::memcmp(held, bytes, 16) == 0 && std::memcmp(held + LINE_SIZE - 16, bytes + LINE_SIZE - 16, 16) == 0;
+}
+
 // Looks for name, whose hash is hash. A name is in the crowd only if its
 // groups were full when it came, and they stay full until the next growth,
-// which places every entry anew; so a free slot says the name is nowhere.
-Place look_up(Overflow &overflow, std::string_view name, uint32_t hash)
+// which places every name anew; so a free slot says the name is nowhere.
+Place look_up(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash)
 {
-	for (size_t i = 0; i < PROBED_GROUPS; i++)
-		for (Slot &slot : overflow.groups[group_at(overflow, hash, i)].slot) {
+	for (size_t i = 0; i < PROBED_GROUPS; i++) {
+		Group &group = overflow.groups[group_at(overflow, hash, i)];
+		for (size_t k = 0; k < GROUP; k++) {
+			Slot &slot = group.slot[slot_at(hash, k)];
 			if (slot.ref == 0)
 				return {&slot, false, 0};
-			if (slot.hash == hash && name_of(overflow, entry_at(overflow.arena, slot.ref)) == name)
+			if (slot.hash == hash && holds(overflow, slot.ref, name, key))
 				return {&slot, true, 0};
 		}
+	}
 	auto crowded = overflow.crowd.find(name);
 	return {nullptr, false, crowded != overflow.crowd.end() ? crowded->second : 0};
 }
@@ -176,22 +248,28 @@ uint32_t overflow_hash(const Key &key)
 	return static_cast<uint32_t>(key.hash);
 }
 
-void count_in_overflow(Overflow &overflow, std::string_view name, uint32_t hash, std::string *owner)
+void take_table(Overflow &overflow, Census *census)
 {
-	// At most seven eighths of the slots are taken, so probes stay short.
-	if (8 * (overflow.count + 1) > 7 * GROUP * overflow.groups.size())
-		grow(overflow);
-	Place at = look_up(overflow, name, hash);
+	overflow.table = census;
+	if (!make_room(overflow))
+		for (int i = 0; i < MAX_SPECIES; i++)
+			place(overflow, record_hash(census, i), TABLE_REF | static_cast<uint32_t>(i));
+}
+
+void count_in_overflow(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash, std::string *owner)
+{
+	make_room(overflow);
+	Place at = look_up(overflow, name, key, hash);
 	if (at.held || at.ref != 0) {
-		entry_at(overflow.arena, at.held ? at.slot->ref : at.ref)->tally++;
+		tally_at(overflow, at.held ? at.slot->ref : at.ref)++;
 		return;
 	}
 	uint32_t ref = add(overflow, name, hash, owner);
+	overflow.count++;
 	if (at.slot != nullptr)
 		*at.slot = {hash, ref};
 	else
 		overflow.crowd.emplace(name_of(overflow, entry_at(overflow.arena, ref)), ref);
-	overflow.count++;
 }
 
 void prefetch(const Overflow &overflow, const uint32_t *hashes, size_t n)
@@ -200,12 +278,12 @@ void prefetch(const Overflow &overflow, const uint32_t *hashes, size_t n)
 		return;
 	for (size_t j = 0; j < n; j++)
 		__builtin_prefetch(&overflow.groups[group_at(overflow, hashes[j], 0)]);
-	for (size_t j = 0; j < n; j++)
-		for (const Slot &slot : overflow.groups[group_at(overflow, hashes[j], 0)].slot)
-			if (slot.hash == hashes[j] && slot.ref != 0) {
-				__builtin_prefetch(entry_at(overflow.arena, slot.ref));
-				break;
-			}
+	for (size_t j = 0; j < n; j++) {
+		// Most names are at the first slot they look at.
+		const Slot &slot = overflow.groups[group_at(overflow, hashes[j], 0)].slot[slot_at(hashes[j], 0)];
+		if (slot.hash == hashes[j] && slot.ref != 0 && (slot.ref & TABLE_REF) == 0)
+			__builtin_prefetch(entry_at(overflow.arena, slot.ref));
+	}
 }
 
 uint32_t first_entry(const Overflow &overflow)
@@ -233,16 +311,20 @@ void empty(Overflow &overflow)
 	overflow.count = 0;
 	overflow.arena = Arena();
 	overflow.adopted.clear();
+	overflow.table = nullptr;
 }
 
 int64_t overflow_tally(Overflow &overflow, std::string_view name, uint32_t hash)
 {
 	if (overflow.groups.empty())
 		return 0;
-	Place at = look_up(overflow, name, hash);
+	Key key;
+	if (name.size() < LINE_SIZE)
+		key = key_of(name.data(), name.size(), overflow.table != nullptr ? overflow.table->seed : 0);
+	Place at = look_up(overflow, name, name.size() < LINE_SIZE ? &key : nullptr, hash);
 	if (!at.held && at.ref == 0)
 		return 0;
-	return entry_at(overflow.arena, at.held ? at.slot->ref : at.ref)->tally;
+	return tally_at(overflow, at.held ? at.slot->ref : at.ref);
 }
 
 namespace {
@@ -267,6 +349,7 @@ std::vector<Ranked> in_byte_order(Overflow &overflow)
 {
 	overflow.groups = std::vector<Group>();
 	overflow.crowd.clear();
+	overflow.table = nullptr;
 	std::vector<Ranked> order;
 	order.reserve(overflow.count);
 	for (uint32_t ref = first_entry(overflow); ref != 0; ref = next_entry(overflow, ref))

@@ -35,7 +35,10 @@ struct Arena {
 };
 
 // An open-addressing slot: the hash of an entry's name and the entry's
-// reference, 0 when the slot is free.
+// reference, 0 when the slot is free. Once the fixed table is full, its
+// records have slots too, their references TABLE_REF and their index, so
+// that a name past the table is found by one probe wherever it is counted.
+constexpr uint32_t TABLE_REF = 0x80000000u;
 struct Slot {
 	uint32_t hash;
 	uint32_t ref;
@@ -58,6 +61,7 @@ struct Overflow {
 	std::vector<std::string> adopted; // names read into strings of their own
 	// The entries whose probes found their groups full, by name.
 	std::map<std::string_view, uint32_t> crowd;
+	Census *table = nullptr; // the full table whose records have slots
 };
 
 // A name and its count, as the report takes them.
@@ -75,16 +79,22 @@ uint32_t overflow_hash(std::string_view name, uint64_t seed);
 // The same for a name that has a key, made under the same seed.
 uint32_t overflow_hash(const Key &key);
 
-// Counts name, whose overflow_hash is hash, in the overflow tally. When
-// owner holds the name's bytes and nothing else, a new name may take
-// owner's string instead of a copy.
-void count_in_overflow(Overflow &overflow, std::string_view name, uint32_t hash, std::string *owner);
+// Gives the records of the full table slots beside the overflow's entries,
+// for the rest of the data set.
+void take_table(Overflow &overflow, Census *census);
+
+// Counts name, whose overflow_hash is hash, in its record of the full table
+// or in the overflow tally; key is its key, when it is short enough to have
+// one. When owner holds the name's bytes and nothing else, a new name may
+// take owner's string instead of a copy.
+void count_in_overflow(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash, std::string *owner);
 
 // Starts the loads of the slots, then of the entries, that n names of the
 // given hashes will look at, so that none is waited for alone.
 void prefetch(const Overflow &overflow, const uint32_t *hashes, size_t n);
 
-// The overflow's count for name, whose overflow_hash is hash, or 0.
+// The count for name, whose overflow_hash is hash, in the overflow or the
+// table it took, or 0.
 int64_t overflow_tally(Overflow &overflow, std::string_view name, uint32_t hash);
 
 // The reference of the first entry made, or 0 when there is none.

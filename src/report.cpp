@@ -35,8 +35,9 @@ void print_line(Output &out, std::string_view name, int64_t tally, int64_t total
 void report(Output &out, Census *census, int distinct, Overflow &overflow, int64_t total)
 {
 	Species *species = census->species;
-	std::qsort(species, static_cast<size_t>(distinct), sizeof(Species), compare);
+	// The overflow lets go of the table's records before they move.
 	std::vector<Ranked> rest = in_byte_order(overflow);
+	std::qsort(species, static_cast<size_t>(distinct), sizeof(Species), compare);
 
 	// The two lists merged; no name is in both.
 	int i = 0;

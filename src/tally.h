@@ -13,20 +13,13 @@
 #include "overflow.h"
 #include "species_table.h"
 
-// Once the table is full, a hash index over its names, so that names past
-// it need not scan all of it: slot[i] is a record's index plus one, or 0.
-constexpr size_t INDEX_SIZE = 2048;
-struct TableIndex {
-	uint16_t slot[INDEX_SIZE];
-};
-
 // A data set's counts: the fixed table, the records in use, and what lies
 // past the table's limits.
 struct Tally {
 	Census *census = nullptr;
 	int distinct = 0;
-	bool full = false; // a new name has found the table full
-	TableIndex index;  // over the full table
+	bool full = false; // a new name has found the table full: its records
+	                   // are found through the overflow's slots
 	Overflow overflow;
 };
 
