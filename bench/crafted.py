@@ -55,12 +55,14 @@ def helper():
     program = folder / "crafted"
     if program.exists():
         return program
-    compiler = os.environ.get("CXX") or shutil.which("c++") or shutil.which("g++") or shutil.which("clang++")
+    names = [os.environ["CXX"]] if os.environ.get("CXX") else ["c++", "g++", "clang++"]
+    compiler = next(filter(None, map(shutil.which, names)), None)
     if not compiler:
         raise Unavailable("no C++ compiler to build bench/crafted.cpp (Debian package g++)")
     folder.mkdir(exist_ok=True)
     partial = folder / f"crafted.{os.getpid()}"
-    subprocess.run([compiler, "-O2", "-o", str(partial), str(SOURCE)], check=True)
+    if subprocess.run([compiler, "-O2", "-o", str(partial), str(SOURCE)]).returncode != 0:
+        raise Unavailable(f"{compiler} could not build bench/crafted.cpp")
     partial.replace(program)  # a finished binary or none, when two runs race
     return program
 
