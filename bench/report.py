@@ -141,9 +141,13 @@ def targets(results):
     memory = results["memory"]
     if memory["tiny"] is None:
         return out + [(what, target, "/usr/bin/time not installed", None) for what, target in MEMORY_TARGETS]
-    peaks = [(by[label]["kb"]["census"], label) for label in WITHIN_LIMITS if label in by]
-    peak, where = max(peaks)
-    out.append((*MEMORY_TARGETS[0], f"{peak / 1024:.1f} MB at most ({where})", peak <= 8 * 1024))
+    peaks = [(by[label]["kb"]["census"], label) for label in WITHIN_LIMITS
+             if label in by and by[label]["kb"].get("census") is not None]
+    if peaks:
+        peak, where = max(peaks)
+        out.append((*MEMORY_TARGETS[0], f"{peak / 1024:.1f} MB at most ({where})", peak <= 8 * 1024))
+    else:
+        out.append((*MEMORY_TARGETS[0], "not timed", None))
     out.append((*MEMORY_TARGETS[1], f"{memory['few']} KB on few, {memory['few_x5']} KB on five times its lines",
                 memory["few_x5"] <= memory["few"] * 1.05))
     extra = bytes_a_name(results, "beyond")
@@ -196,6 +200,10 @@ def fill_notes(text, results):
     return re.sub(r"\{\{(.+?)\}\}", figure, text)
 
 
+def minutes_text(minutes):
+    return "under a minute" if minutes < 1 else f"{minutes:.0f} minutes"
+
+
 def runs_text(n):
     return "1 run" if n == 1 else f"{n} runs"
 
@@ -230,8 +238,9 @@ class Docs:
     def write(self, folder):
         folder.mkdir(parents=True, exist_ok=True)
         data = folder / "throughput.dat"
-        data.write_text(self.dat)
-        if self.picture:
+        if self.names:
+            data.write_text(self.dat)
+        if self.picture and self.names:
             plots = ", ".join(f"'{data}' using 1:{i + 2} with linespoints title '{n}'"
                               for i, n in enumerate(self.names))
             script = f"""set terminal png size 900,560
@@ -272,7 +281,7 @@ plot {plots}
         r = self.results
         c, b = r["census"], r["before"]
         text = (f"Measured by `{r['command']}` on {r['cores']} cores ({r['cpu']}) on {r['date']}, in "
-                f"{r['minutes']:.0f} minutes. Each figure is the median of {runs_text(r['runs'])} that alternate "
+                f"{minutes_text(r['minutes'])}. Each figure is the median of {runs_text(r['runs'])} that alternate "
                 f"between the tools ({runs_text(min(3, r['runs']))} on the dump and the 5 M distinct names); "
                 "× census is the tool's median "
                 f"over census's. A run longer than {r['timeout']:g} s is stopped and the tool not run again on "
@@ -314,7 +323,9 @@ plot {plots}
             if extra is not None:
                 lines[-1] += (f" census: {extra:.0f} bytes a distinct name past the name "
                               f"({case['distinct']} names of {case['mean_name_bytes']:.1f} bytes on average).")
-        if case["unchecked"]:
+        if "census" in case["unchecked"]:
+            lines[-1] += " census was stopped at the time limit, so no report was checked against its own."
+        elif case["unchecked"]:
             lines[-1] += " Not checked, stopped at the time limit: " + ", ".join(case["unchecked"]) + "."
         return lines + [""]
 
@@ -358,7 +369,7 @@ plot {plots}
             if a is not None and b is not None:
                 lines.append(f"| a line, {s['small']} to {s['big']} | {a:.2f} ns | {b:.2f} ns | "
                              f"{a / b if b else float('nan'):.2f} |")
-        return lines + [""]
+        return lines + [""] if lines[-1] != "|---|---:|---:|---:|" else []
 
     def crafted_section(self):
         r = self.results

@@ -268,13 +268,13 @@ def least_peak_kb(program, path, runs=3):
     return None if None in peaks else min(peaks)
 
 
-def measure(tools, path, runs, timeout):
+def measure(tools, path, runs, timeout, stopped=()):
     """Each tool's seconds per run, the runs alternating between tools.
 
     A tool stopped at the timeout is run no more on this input; its list
-    ends with None.
+    ends with None. Those named in stopped were stopped already.
     """
-    times = {t.name: [] for t in tools}
+    times = {t.name: [None] if t.name in stopped else [] for t in tools}
     for _ in range(runs):
         for t in tools:
             if None in times[t.name]:
@@ -325,7 +325,7 @@ def check_reports(tools, path, timeout):
     try:
         want = run_pipeline(tools[0].argvs(), path, capture=True, timeout=timeout)[1]
     except TimedOut:
-        return None, [], [t.name for t in tools if t.check]
+        return None, [], [t.name for t in tools[:1]]
     with open(path, "rb") as data:
         framing = [data.readline().rstrip(b"\n") for _ in range(2)]
     wrong, stopped = [], []
@@ -517,6 +517,10 @@ def main():
                         help="leave out the 1 GB dump and the 5 M distinct names")
     parser.add_argument("--crafted-command", metavar="CMD",
                         help="make the crafted names with CMD COUNT SEED instead of bench/crafted.py")
+    parser.add_argument("--only", metavar="WORDS",
+                        help="time only the inputs whose label holds one of these comma-separated words "
+                             "(e.g. crafted,few), and no sweep; writes the results only to --results if given, "
+                             "and no docs")
     parser.add_argument("--results", metavar="FILE", help="where the JSON of results goes "
                                                           "(default: bench/results.json)")
     parser.add_argument("--out", metavar="DIR", default=str(ROOT / "docs"),
@@ -552,16 +556,19 @@ def main():
     cases, failed = [], []
     peers(census, before)  # says which tools are missing, once and first
     print(f"{'input':<16} {'tool':<28} {'median':>10} {'x census':>9}")
+    only = [w.strip() for w in args.only.split(",")] if args.only else None
     for case in make_inputs.CASES:
-        if groups[case.group]:
+        if groups[case.group] or (only and not any(w in case.label for w in only)):
             continue
         path = inputs / case.file
         tools = tools_for(case, census, before, variant_tools)
         want, wrong, stopped = check_reports(tools, path, args.timeout)
         failed += [f"{case.label}: {name}" for name in wrong]
         case_runs = min(runs, 3) if case.group == make_inputs.BIG else runs
-        times = measure(tools, path, case_runs, args.timeout)
-        kb = {name: peak_kb(c.path, path, args.timeout) for name, c in (("census", census), (BEFORE, before)) if c}
+        # What the check's run found too slow is not run again.
+        times = measure(tools, path, case_runs, args.timeout, stopped)
+        kb = {name: None if name in stopped else peak_kb(c.path, path, args.timeout)
+              for name, c in (("census", census), (BEFORE, before)) if c}
         row = {"label": case.label, "what": case.what, "group": case.group, "lines": lines_in(path),
                "bytes": path.stat().st_size,
                "runs": times, "medians": {n: median_of(s) for n, s in times.items()}, "kb": kb,
@@ -587,7 +594,7 @@ def main():
               f"{memory['few_x5']} KB on five times its lines")
 
     sweep = []
-    for distinct in make_inputs.sweep(args.smoke):
+    for distinct in make_inputs.sweep(args.smoke) if not only else ():
         path = inputs / make_inputs.sweep_file(distinct)
         times = measure(peers(census, before), path, max(1, runs - 2), args.timeout)
         sweep.append({"distinct": distinct, "lines": lines_in(path),
@@ -613,8 +620,8 @@ def main():
         "slopes": slopes(cases),
         "memory": memory,
         "sweep": sweep,
-        "tools": {kind: [tool_entry(t) for t in peers(census, before, kind, variant_tools)]
-                  for kind in ("one", "many")},
+        "tools": {"one": [tool_entry(t) for t in peers(census, before, "one", variant_tools)],
+                  "many": [tool_entry(t) for t in peers(census, before, "many")]},
         "programs": PROGRAMS,
     }
     for s in results["slopes"]:
@@ -623,10 +630,11 @@ def main():
     # Smoke: the docs are made all the same, to try the code, but not written.
     docs = report.Docs(results)
     print(docs.targets_text())
-    if not args.smoke:
+    if not args.smoke and (args.results or not only):
         path = Path(args.results) if args.results else ROOT / "bench" / "results.json"
         path.write_text(json.dumps(results, indent=1, ensure_ascii=False) + "\n")
         print(f"wrote {path}")
+    if not args.smoke and not only:
         docs.write(Path(args.out))
 
     if temporary:
