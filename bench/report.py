@@ -79,15 +79,24 @@ def seconds_text(runs, timeout):
     return f"{seconds * 1000:.0f} ms" if seconds < 10 else f"{seconds:.1f} s"
 
 
+def count_text(n):
+    """n with its thousands set apart by spaces: 48 000 000."""
+    return f"{n:,}".replace(",", " ")
+
+
+def bound_text(x):
+    return f"{x:.3g}" if x < 1000 else count_text(round(x))
+
+
 def ratio_text(runs, census_runs, timeout):
     """A tool's median over census's, with a bound where one of them was stopped."""
     tool, census = median_of(runs), median_of(census_runs)
     if tool is not None and census is not None:
         return f"{tool / census:.2f}"
     if tool is not None and stopped(census_runs):
-        return f"< {tool / timeout:.3g}"
+        return f"< {bound_text(tool / timeout)}"
     if census is not None and stopped(runs):
-        return f"> {timeout / census:.3g}"
+        return f"> {bound_text(timeout / census)}"
     return "—"
 
 
@@ -311,7 +320,7 @@ plot {plots}
         timeout = self.results["timeout"]
         lines = [f"### {case['label']}: {case['what']}", ""]
         if case["group"] == "big":  # its size is not in its name
-            lines += [f"{case['lines']:,} lines, {case['bytes'] / 1e6:,.0f} MB.".replace(",", " "), ""]
+            lines += [f"{count_text(case['lines'])} lines, {count_text(round(case['bytes'] / 1e6))} MB.", ""]
         lines += ["| tool | median | × census |", "|---|---:|---:|"]
         for name, runs in case["runs"].items():
             mark = " †" if self.untrusted(case, name) else ""
@@ -322,7 +331,8 @@ plot {plots}
             extra = bytes_a_name(self.results, case["label"])
             if extra is not None:
                 lines[-1] += (f" census: {extra:.0f} bytes a distinct name past the name "
-                              f"({case['distinct']} names of {case['mean_name_bytes']:.1f} bytes on average).")
+                              f"({count_text(case['distinct'])} names of {case['mean_name_bytes']:.1f} bytes "
+                              "on average).")
         if "census" in case["unchecked"]:
             lines[-1] += " census was stopped at the time limit, so no report was checked against its own."
         elif case["unchecked"]:
@@ -335,11 +345,13 @@ plot {plots}
             return []
         lines = ["## The cost of a line", "",
                  "Nanoseconds a line: the difference of the medians on two sizes of one input over the "
-                 "difference of their lines, so that starting a process and reading its first block drop out.",
+                 "difference of their lines, so that starting a process and reading its first block drop out. "
+                 f"Each tool's runs on the two sizes alternate, {runs_text(2 * self.results['runs'] - 1)} of "
+                 "each; the larger size's table above is from these runs.",
                  ""]
         for s in r["slopes"]:
-            lines += [f"### {s['small']} ({s['lines_small']:,} lines) to {s['big']} ({s['lines_big']:,} lines)"
-                      .replace(",", " "), "", "| tool | ns a line | × census |", "|---|---:|---:|"]
+            lines += [f"### {s['small']} ({count_text(s['lines_small'])} lines) to {s['big']} "
+                      f"({count_text(s['lines_big'])} lines)", "", "| tool | ns a line | × census |", "|---|---:|---:|"]
             census = s["ns_per_line"].get("census")
             for name, ns in s["ns_per_line"].items():
                 ratio = f"{ns / census:.2f}" if census else "—"

@@ -274,16 +274,32 @@ def measure(tools, path, runs, timeout, stopped=()):
     A tool stopped at the timeout is run no more on this input; its list
     ends with None. Those named in stopped were stopped already.
     """
-    times = {t.name: [None] if t.name in stopped else [] for t in tools}
+    return measure_jobs([(t.name, t, path) for t in tools], runs, timeout, stopped)
+
+
+def measure_jobs(jobs, runs, timeout, stopped=()):
+    """measure for (key, tool, input) jobs: each key's seconds per run, a run of every job a round."""
+    times = {key: [None] if key in stopped else [] for key, _, _ in jobs}
     for _ in range(runs):
-        for t in tools:
-            if None in times[t.name]:
+        for key, t, path in jobs:
+            if None in times[key]:
                 continue
             try:
-                times[t.name].append(run_pipeline(t.argvs(), path, timeout=timeout)[0])
+                times[key].append(run_pipeline(t.argvs(), path, timeout=timeout)[0])
             except TimedOut:
-                times[t.name].append(None)
+                times[key].append(None)
     return times
+
+
+def measure_pair(tools, small, big, runs, timeout, stopped=()):
+    """measure on two sizes of one input, each tool's run on the one next to its run on the other.
+
+    Timings drift on this machine from minute to minute; runs far apart
+    would put the drift into the slope between the two sizes.
+    """
+    jobs = [job for t in tools for job in (((t.name, "small"), t, small), ((t.name, "big"), t, big))]
+    times = measure_jobs(jobs, runs, timeout, {(name, size) for name in stopped for size in ("small", "big")})
+    return ({t.name: times[t.name, "small"] for t in tools}, {t.name: times[t.name, "big"] for t in tools})
 
 
 def median_of(seconds):
@@ -449,12 +465,13 @@ def variants(census_with):
 # The inputs the variants are timed on, and those timed only to find the
 # cost of a line.
 VARIANT_CASES = ("few", "limit", "codes", "few x5", "limit x5")
-SLOPE_ONLY = ("few x5", "limit x5")
+CASE = {c.label: c for c in make_inputs.CASES}
+SLOPE_OF = {big: CASE[small] for small, big in make_inputs.SLOPES}  # the larger input: the smaller
 
 
 def tools_for(case, census, before, variant_tools):
     kind = {"small sets": "many"}.get(case.label, "one")
-    if case.group != make_inputs.MAIN or case.label in SLOPE_ONLY:
+    if case.group != make_inputs.MAIN or case.label in SLOPE_OF:
         kind = "few peers"
     return peers(census, before, kind, variant_tools if case.label in VARIANT_CASES else ())
 
@@ -566,13 +583,20 @@ def main():
         failed += [f"{case.label}: {name}" for name in wrong]
         case_runs = min(runs, 3) if case.group == make_inputs.BIG else runs
         # What the check's run found too slow is not run again.
-        times = measure(tools, path, case_runs, args.timeout, stopped)
+        small = SLOPE_OF.get(case.label)
+        if small:  # a slope from two medians: more runs, for less noise
+            beside, times = measure_pair(tools, inputs / small.file, path, 2 * case_runs - 1, args.timeout, stopped)
+        else:
+            times = measure(tools, path, case_runs, args.timeout, stopped)
         kb = {name: None if name in stopped else peak_kb(c.path, path, args.timeout)
               for name, c in (("census", census), (BEFORE, before)) if c}
         row = {"label": case.label, "what": case.what, "group": case.group, "lines": lines_in(path),
                "bytes": path.stat().st_size,
                "runs": times, "medians": {n: median_of(s) for n, s in times.items()}, "kb": kb,
                "tools": [t.name for t in tools], "wrong": wrong, "unchecked": stopped}
+        if small:
+            row["slope_from"] = {"label": small.label, "lines": lines_in(inputs / small.file),
+                                 "medians": {n: median_of(s) for n, s in beside.items()}}
         if case.label in ("beyond", "5 M distinct") and want is not None:
             names = names_in(want)
             row["distinct"] = len(names)
@@ -647,19 +671,18 @@ def main():
 
 
 def slopes(cases):
-    """Nanoseconds a line from two sizes of one input, for each tool timed on both."""
-    by = {c["label"]: c for c in cases}
+    """Nanoseconds a line from two sizes of one input, timed side by side, for each tool timed on both."""
     out = []
-    for small, big in make_inputs.SLOPES:
-        if small not in by or big not in by:
+    for b in cases:
+        if "slope_from" not in b:
             continue
-        a, b = by[small], by[big]
+        a = b["slope_from"]
         ns = {}
         for name, t_big in b["medians"].items():
             t_small = a["medians"].get(name)
             if t_big is not None and t_small is not None:
                 ns[name] = (t_big - t_small) / (b["lines"] - a["lines"]) * 1e9
-        out.append({"small": small, "big": big, "lines_small": a["lines"], "lines_big": b["lines"],
+        out.append({"small": a["label"], "big": b["label"], "lines_small": a["lines"], "lines_big": b["lines"],
                     "ns_per_line": ns})
     return out
 
