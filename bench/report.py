@@ -305,7 +305,7 @@ plot {plots}
                             "its loops landed.")
             else:
                 out[-1] += (f" The two are not both built with their code layout pinned, so a gain between them "
-                            f"under {TRUSTED_GAIN:.0%} (marked †) may be only where the loops landed; "
+                            f"under {TRUSTED_GAIN * 100:.0f} % (marked †) may be only where the loops landed; "
                             "`--against-rev REV` builds both pinned.")
         return out
 
