@@ -3,33 +3,69 @@
 """Writes the benchmark inputs, the same bytes on every run, into a folder.
 
 bench/run.py imports CASES, the sweep and make() from here, so that the inputs'
-sizes are written down once.
+sizes are written down once. The inputs come in groups, each made and
+stamped on its own, so that a kept folder remakes only a group that changed:
+the main inputs; the crafted names beside random ones of the same count; and
+the big ones (a 1 GB dump, 5 M distinct names), which only a full run makes.
+
+The crafted names come from crafted_names(count, seed) in bench/crafted.py
+unless --crafted-command gives another generator: a command that is run
+with the count and the seed as its last two arguments and prints that many
+distinct names, one a line.
 """
 import argparse
+import importlib.util
+import itertools
 import random
+import shlex
+import subprocess
+import sys
+from dataclasses import dataclass
 from pathlib import Path
 
 SMOKE_SCALE = 100  # --smoke: a hundredth of the lines
 
-# (label, file, what it holds at full size), in the order they are timed.
+MAIN, CRAFTED, BIG = "main", "crafted", "big"
+
+
+@dataclass(frozen=True)
+class Case:
+    label: str
+    file: str
+    what: str  # what it holds at full size
+    group: str = MAIN
+
+
+# In the order they are timed.
 CASES = [
-    ("few", "few.txt", "2 M lines, 10 names"),
-    ("realistic", "realistic.txt", "1 M lines, 200 two-word names"),
-    ("limit", "limit.txt", "1 M lines, 1000 names"),
-    ("codes", "codes.txt", "1 M lines, 1000 sample codes of equal length and ends (S0001_R1 … S1000_R1)"),
-    ("genus", "genus.txt", "1 M lines, 1000 names under 11 genera, sharing long prefixes"),
-    ("beyond", "beyond.txt", "1 M lines, ~290 000 names, some over 30 bytes"),
-    ("small sets", "small_sets.txt", "100 000 data sets of 20 lines"),
+    Case("few", "few.txt", "2 M lines, 10 names"),
+    Case("realistic", "realistic.txt", "1 M lines, 200 two-word names"),
+    Case("limit", "limit.txt", "1 M lines, 1000 names"),
+    Case("codes", "codes.txt", "1 M lines, 1000 sample codes of equal length and ends (S0001_R1 … S1000_R1)"),
+    Case("genus", "genus.txt", "1 M lines, 1000 names under 11 genera, sharing long prefixes"),
+    Case("beyond", "beyond.txt", "1 M lines, ~290 000 names, some over 30 bytes"),
+    Case("small sets", "small_sets.txt", "100 000 data sets of 20 lines"),
+    Case("few x5", "few_x5.txt", "10 M lines: few's lines five times over"),
+    Case("limit x5", "limit_x5.txt", "5 M lines: limit's lines five times over"),
+    Case("random 1000", "random_1000.txt", "1 M lines, 1000 random names of 16 printable bytes", CRAFTED),
+    Case("crafted 1000", "crafted_1000.txt", "1 M lines, 1000 names of 16 bytes crafted to share one hash",
+         CRAFTED),
+    Case("random 100 000", "random_100000.txt", "1 M lines, 100 000 random names of 16 printable bytes", CRAFTED),
+    Case("crafted 100 000", "crafted_100000.txt",
+         "1 M lines, 100 000 names of 16 bytes crafted to share one hash", CRAFTED),
+    Case("dump", "dump.txt", "1 GB of an occurrence dump: 20 000 species names in one data set", BIG),
+    Case("5 M distinct", "distinct_5m.txt", "10 M lines, 5 M distinct species names", BIG),
 ]
+# The per-line cost is the slope between two sizes of one input.
+SLOPES = [("few", "few x5"), ("limit", "limit x5")]
 # Distinct names of the throughput sweep, a million lines each.
 SWEEP = (10, 30, 100, 300, 1000, 3000, 10_000, 30_000, 100_000, 300_000)
 SMOKE_SWEEP = SWEEP[:2]
 # For memory: one short data set, and few.txt with five times its lines.
 TINY = "tiny.txt"
 FEW_X5 = "few_x5.txt"
-# Bumped whenever an input changes, so that a kept folder is made anew.
-VERSION = "3"
-STAMP = "made.txt"
+# Bumped whenever a group's inputs change, so that a kept folder makes it anew.
+VERSION = {MAIN: "4", CRAFTED: "1", BIG: "1"}
 
 FIRST = """Common Great Little Eurasian European Northern Southern Eastern Western
 Lesser Greater Black White Grey Red Yellow Blue Green Golden Spotted Striped
@@ -94,10 +130,41 @@ def write(folder, name, text):
     (folder / name).write_text(text)
 
 
-def make(folder, smoke=False):
-    """Writes every input into folder; smoke: a hundredth of the lines, two sizes of the sweep."""
+def make(folder, smoke=False, crafted_command=None, big=None):
+    """Writes the inputs into folder, each group unless it is there already.
+
+    smoke: a hundredth of the lines, two sizes of the sweep, and not the big
+    group (big=True makes it all the same, big=False leaves it out of a full
+    set too). Returns the groups that are there, with a message for each
+    that is not.
+    """
     folder = Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
+    big = not smoke if big is None else big
+    there = {}
+    for group, make_group, wanted in ((MAIN, make_main, True), (CRAFTED, make_crafted, True),
+                                      (BIG, make_big, big)):
+        if not wanted:
+            there[group] = "left out"
+            continue
+        identity = crafted_identity(crafted_command) if group == CRAFTED else ""
+        if is_made(folder, group, smoke, identity):
+            there[group] = ""
+            continue
+        print(f"making the {group} inputs in {folder}", flush=True)
+        try:
+            make_group(folder, smoke, crafted_command)
+        except Unavailable as why:
+            there[group] = str(why)
+            print(f"skipping the {group} inputs: {why}")
+            continue
+        (folder / stamp_file(group)).write_text(stamp(group, smoke, identity))
+        there[group] = ""
+    return there
+
+
+def make_main(folder, smoke, _crafted_command):
+    """The main inputs. Each keeps its bytes when another is added, which draws from a generator of its own."""
     scale = SMOKE_SCALE if smoke else 1
     rng = random.Random(2026)
 
@@ -117,7 +184,9 @@ def make(folder, smoke=False):
     write(folder, "realistic.txt", one_set(rng.choices(pool, weights, k=lines(1_000_000))))
 
     thousand = names(1000, rng)
-    write(folder, "limit.txt", one_set(rng.choice(thousand) for _ in range(lines(1_000_000))))
+    limit_lines = [rng.choice(thousand) for _ in range(lines(1_000_000))]
+    write(folder, "limit.txt", one_set(limit_lines))
+    write(folder, "limit_x5.txt", one_set(limit_lines * 5))
 
     many = names(300_000 // scale, rng, long_every=10)
     write(folder, "beyond.txt", one_set(rng.choice(many) for _ in range(lines(1_000_000))))
@@ -138,7 +207,143 @@ def make(folder, smoke=False):
     for distinct in sweep(smoke):
         pool_d = names(distinct, rng)
         write(folder, sweep_file(distinct), one_set(rng.choice(pool_d) for _ in range(lines(1_000_000))))
-    write(folder, STAMP, stamp(smoke))
+
+
+class Unavailable(Exception):
+    """A group's inputs cannot be made here."""
+
+
+def crafted_generator(command):
+    """crafted_names(count, seed) of the command, or of bench/crafted.py without one."""
+    if command:
+        def from_command(count, seed):
+            done = subprocess.run(shlex.split(command) + [str(count), str(seed)], stdout=subprocess.PIPE, check=True)
+            return done.stdout.split(b"\n")[:-1]
+        return from_command
+    module = crafted_module()
+
+    def from_module(count, seed):
+        try:
+            return module.crafted_names(count, seed)
+        except module.Unavailable as why:
+            raise Unavailable(str(why)) from None
+    return from_module
+
+
+def crafted_module():
+    spec = importlib.util.spec_from_file_location("crafted", Path(__file__).resolve().parent / "crafted.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def crafted_identity(command):
+    """What names the crafted names' generator in their stamp."""
+    return f"command {command}" if command else crafted_module().identity()
+
+
+def crafted_counts(smoke):
+    """The crafted inputs' distinct names: at the table's limit and past it.
+
+    A smoke run keeps the limit's 1000 and takes 2000 for past it, so that
+    both sides of the limit are still tried on its 10 000 lines.
+    """
+    return (1000, 2000) if smoke else (1000, 100_000)
+
+
+def crafted_file(kind, distinct):
+    """The file of the random or crafted names, named for the full set's count of distinct names."""
+    return f"{kind}_{distinct}.txt"
+
+
+def every_name_then_random(pool, n, rng):
+    """n lines that hold every name of pool at least once, in random order."""
+    picked = list(pool) + [rng.choice(pool) for _ in range(n - len(pool))]
+    rng.shuffle(picked)
+    return picked
+
+
+def make_crafted(folder, smoke, crafted_command):
+    """Random names of 16 printable bytes beside crafted ones of the same count.
+
+    Every name is on at least one line, so that the count of distinct names
+    is the one the file is named for.
+    """
+    generate = crafted_generator(crafted_command)
+    lines = 1_000_000 // (SMOKE_SCALE if smoke else 1)
+    for full, distinct, seed in zip((1000, 100_000), crafted_counts(smoke), (1, 2)):
+        rng = random.Random(9100 + seed)
+        crafted = generate(distinct, seed)
+        if len(set(crafted)) != distinct:
+            raise SystemExit(f"the crafted names' generator gave {len(set(crafted))} distinct names, not {distinct}")
+        seen, made = set(crafted), []
+        while len(made) < distinct:  # of the crafted names' alphabet and length
+            name = bytes(rng.randrange(0x21, 0x7f) for _ in range(16))
+            if name not in seen:
+                seen.add(name)
+                made.append(name)
+        for kind, pool in (("random", made), ("crafted", crafted)):
+            body = b"\n".join(every_name_then_random(pool, lines, rng))
+            (folder / crafted_file(kind, full)).write_bytes(b"1\n\n" + body + b"\n")
+
+
+# The dump's species: genera and epithets of Latin shape, put together.
+GENUS_STARTS = """Acro Aegi Alo Ambly Antho Arcto Astra Bero Brachy Calli Campto Cara Chloro
+Cteno Cyano Dendro Diplo Eri Eu Glyco Gymno Helio Hemi Hetero Hydro Lepto Lophi
+Macro Mega Melano Micro Mono Myo Necro Noto Oxy Pachy Para Phyllo Platy Poly
+Pseudo Ptero Rhyncho Sclero Steno Tachy Thalasso Trachy Xantho Zygo""".split()
+GENUS_ENDS = """bates cera cercus chelys dactylus derma don gaster gnathus lepis lestes
+mys nema nota phaga phila phis phorus pus rhina saurus soma stoma thrix ura""".split()
+EPITHETS = """alba alpina annua arvensis aquatica australis borealis caerulea
+campestris canadensis communis cristata dubia elegans europaea flava fusca
+gigantea glauca gracilis hirsuta japonica lanceolata littoralis lutea major
+maritima media minor montana nigra nitida occidentalis officinalis orientalis
+palustris parviflora pratensis pusilla repens rubra rupestris sativa
+sibirica silvatica spinosa sylvestris tenuis tomentosa variegata virens
+viridis vulgaris""".split()
+
+
+def species_names(count, rng, trinomials=0.05):
+    """count distinct species names: a genus and an epithet, some with a subspecies."""
+    genera = sorted({s + e for s in GENUS_STARTS for e in GENUS_ENDS})
+    epithets = EPITHETS + sorted({s + j + e for s in STEMS for j in JOINS for e in ENDINGS})
+    made, seen = [], set()
+    while len(made) < count:
+        name = rng.choice(genera) + " " + rng.choice(epithets)
+        if rng.random() < trinomials:
+            name += " " + rng.choice(epithets)
+        if name not in seen:
+            seen.add(name)
+            made.append(name)
+    return made
+
+
+DUMP_BYTES = 1_000_000_000
+CHUNK = 1_000_000  # lines written at a time
+
+
+def make_big(folder, _smoke, _crafted_command):
+    """The dump and the 5 M distinct names, written a chunk of lines at a time."""
+    rng = random.Random(9200)
+    # An occurrence dump: a few species are most of the records, and most
+    # species are rare (Zipf's law over their ranks).
+    species = species_names(20_000, rng)
+    cumulative = list(itertools.accumulate(1 / (rank + 1) for rank in range(len(species))))
+    with open(folder / "dump.txt", "w") as out:
+        out.write("1\n\n")
+        written = 0
+        while written < DUMP_BYTES:
+            chunk = "\n".join(rng.choices(species, cum_weights=cumulative, k=CHUNK)) + "\n"
+            out.write(chunk)
+            written += len(chunk)
+
+    rng = random.Random(9201)
+    many = species_names(5_000_000, rng, trinomials=0.3)
+    picked = every_name_then_random(many, 10_000_000, rng)
+    with open(folder / "distinct_5m.txt", "w") as out:
+        out.write("1\n\n")
+        for at in range(0, len(picked), CHUNK):
+            out.write("\n".join(picked[at:at + CHUNK]) + "\n")
 
 
 def sweep(smoke=False):
@@ -150,27 +355,39 @@ def sweep_file(distinct):
     return f"sweep_{distinct}.txt"
 
 
-def stamp(smoke):
-    """What a folder made by make(folder, smoke) holds in its STAMP file."""
-    return f"census benchmark inputs, version {VERSION}, {'smoke' if smoke else 'full'}\n"
+def stamp_file(group):
+    return f"made-{group}.txt"
 
 
-def is_made(folder, smoke=False):
-    """True when folder holds this version's inputs of that size."""
+def stamp(group, smoke, identity=""):
+    """What a folder holds in the group's stamp file once the group is made."""
+    size = "smoke" if smoke else "full"
+    return f"census benchmark inputs, {group} group, version {VERSION[group]}, {size}\n{identity}\n"
+
+
+def is_made(folder, group, smoke=False, identity=""):
+    """True when folder holds this version of the group's inputs, of that size and generator."""
     try:
-        return (Path(folder) / STAMP).read_text() == stamp(smoke)
+        return (Path(folder) / stamp_file(group)).read_text() == stamp(group, smoke, identity)
     except OSError:
         return False
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("folder", nargs="?", default="bench/inputs", help="where to write them (default: %(default)s)")
+    parser.add_argument("folder", nargs="?", default="build-bench/inputs",
+                        help="where to write them (default: %(default)s)")
     parser.add_argument("--smoke", action="store_true",
-                        help=f"a {SMOKE_SCALE}th of the lines and {len(SMOKE_SWEEP)} sizes of the sweep, for a quick check")
+                        help=f"a {SMOKE_SCALE}th of the lines and {len(SMOKE_SWEEP)} sizes of the sweep, "
+                             "for a quick check; no big inputs")
+    parser.add_argument("--no-big", dest="big", action="store_false", default=None,
+                        help="leave out the 1 GB dump and the 5 M distinct names")
+    parser.add_argument("--crafted-command", metavar="CMD",
+                        help="make the crafted names with CMD COUNT SEED instead of bench/crafted.py")
     args = parser.parse_args()
-    make(args.folder, args.smoke)
+    there = make(args.folder, args.smoke, args.crafted_command, args.big)
+    return 1 if any(why and why != "left out" for why in there.values()) else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
