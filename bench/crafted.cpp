@@ -1,8 +1,15 @@
 // SPDX-License-Identifier: ISC
-// Prints COUNT distinct names of 16 printable bytes that all have one and
-// the same 64-bit key hash, so that they share the table's fingerprint and
-// the overflow's slot: the worst case of the hash as census has it now.
-//   crafted COUNT SEED
+// Prints COUNT distinct names of 16 printable bytes made to collide in one
+// of census's hashes, for the benchmark:
+//   crafted COUNT SEED           one and the same 64-bit hash under the
+//                                multiply-xor hash census had before XXH3
+//   crafted COUNT SEED top16     the same top 16 bits, the table's
+//                                fingerprint, under XXH3 with the key 0
+//   crafted COUNT SEED low14     the same low 14 bits, the group a probe of
+//                                the overflow's slots starts at for up to
+//                                16384 groups, under XXH3 with the key 0
+// census keys its hash afresh for every run, so the last two are names made
+// by someone who knew a key that is not the one in use.
 // A 16-byte name is the words w0, w1 (w2 = w3 = 0), and its hash is
 // w0 * M0 ^ w1 * M1. M1 is odd, so for any w0 one w1 gives the target:
 // w1 = (target ^ w0 * M0) * M1^-1. About one w1 in 3300 is all printable
@@ -12,7 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_set>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 namespace {
 
@@ -59,14 +70,40 @@ uint64_t printable_word(uint64_t &state)
 
 } // namespace
 
+// Prints count names of random printable bytes whose XXH3 hashes under the
+// key 0 agree with the first one's in the bits of mask.
+int sharing_bits(long count, uint64_t state, uint64_t mask)
+{
+	std::unordered_set<std::string> seen;
+	bool first = true;
+	uint64_t want = 0;
+	for (long made = 0; made < count;) {
+		uint64_t w[2] = {printable_word(state), printable_word(state)};
+		uint64_t kept = XXH3_64bits_withSeed(w, 16, 0) & mask;
+		if (first)
+			want = kept, first = false;
+		if (kept != want)
+			continue;
+		std::string name(reinterpret_cast<const char *>(w), 16);
+		if (!seen.insert(name).second)
+			continue;
+		name += '\n';
+		std::fwrite(name.data(), 1, name.size(), stdout);
+		made++;
+	}
+	return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 int main(int argc, char **argv)
 {
-	if (argc != 3) {
-		std::fputs("usage: crafted COUNT SEED\n", stderr);
+	if (argc != 3 && argc != 4) {
+		std::fputs("usage: crafted COUNT SEED [top16|low14]\n", stderr);
 		return 2;
 	}
 	long count = std::strtol(argv[1], nullptr, 10);
 	uint64_t state = std::strtoull(argv[2], nullptr, 10);
+	if (argc == 4)
+		return sharing_bits(count, state, std::strcmp(argv[3], "top16") == 0 ? uint64_t{0xffff} << 48 : 0x3fff);
 	const uint64_t target = splitmix(state);
 	const uint64_t inv = inverse(M1);
 	std::unordered_set<uint64_t> seen;

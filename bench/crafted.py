@@ -61,7 +61,7 @@ def helper():
         raise Unavailable("no C++ compiler to build bench/crafted.cpp (Debian package g++)")
     folder.mkdir(exist_ok=True)
     partial = folder / f"crafted.{os.getpid()}"
-    if subprocess.run([compiler, "-O2", "-o", str(partial), str(SOURCE)]).returncode != 0:
+    if subprocess.run([compiler, "-O2", "-o", str(partial), str(SOURCE)]).returncode != 0:  # needs libxxhash-dev
         raise Unavailable(f"{compiler} could not build bench/crafted.cpp")
     partial.replace(program)  # a finished binary or none, when two runs race
     return program
@@ -72,6 +72,17 @@ def crafted_names(count, seed):
     out = subprocess.run([str(helper()), str(count), str(seed)], stdout=subprocess.PIPE, check=True).stdout
     names = out.split(b"\n")[:-1]
     check(names, count)
+    return names
+
+
+def known_key_names(count, seed, bits):
+    """count distinct names whose XXH3 hashes under the key 0 share bits
+    ("top16", the table's fingerprint, or "low14", the overflow's first
+    group): made by someone who knew a key, which census's fresh one is not."""
+    out = subprocess.run([str(helper()), str(count), str(seed), bits], stdout=subprocess.PIPE, check=True).stdout
+    names = out.split(b"\n")[:-1]
+    if len(names) != count or len(set(names)) != count or any(len(n) != 16 for n in names):
+        raise SystemExit(f"bench/crafted.cpp gave {len(set(names))} distinct names of 16 bytes, not {count}")
     return names
 
 

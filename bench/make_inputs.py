@@ -53,6 +53,11 @@ CASES = [
     Case("random 100 000", "random_100000.txt", "1 M lines, 100 000 random names of 16 printable bytes", CRAFTED),
     Case("crafted 100 000", "crafted_100000.txt",
          "1 M lines, 100 000 names of 16 bytes crafted to share one hash", CRAFTED),
+    Case("known key 1000", "known_1000.txt",
+         "1 M lines, 1000 names of 16 bytes made to share a fingerprint under XXH3 with a known key", CRAFTED),
+    Case("known key 100 000", "known_100000.txt",
+         "1 M lines, 100 000 names of 16 bytes made to share the overflow's first group under XXH3 with a known key",
+         CRAFTED),
     Case("dump", "dump.txt", "1 GB of an occurrence dump: 20 000 species names in one data set", BIG),
     Case("5 M distinct", "distinct_5m.txt", "10 M lines, 5 M distinct species names", BIG),
 ]
@@ -282,7 +287,12 @@ def make_crafted(folder, smoke, crafted_command):
             if name not in seen:
                 seen.add(name)
                 made.append(name)
-        for kind, pool in (("random", made), ("crafted", crafted)):
+        module = crafted_module()
+        try:
+            known = module.known_key_names(distinct, seed, "top16" if full == 1000 else "low14")
+        except module.Unavailable as why:
+            raise Unavailable(str(why)) from None
+        for kind, pool in (("random", made), ("crafted", crafted), ("known", known)):
             body = b"\n".join(every_name_then_random(pool, lines, rng))
             (folder / crafted_file(kind, full)).write_bytes(b"1\n\n" + body + b"\n")
 

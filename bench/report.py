@@ -386,20 +386,26 @@ plot {plots}
     def crafted_section(self):
         r = self.results
         by = by_label(r)
-        pairs = [(by[f"random {n}"], by[f"crafted {n}"]) for n in ("1000", "100 000")
-                 if f"random {n}" in by and f"crafted {n}" in by]
-        if not pairs:
+        counts = [n for n in ("1000", "100 000") if f"random {n}" in by]
+        if not counts:
             return []
         lines = ["## Random and crafted names", "",
-                 "Names of 16 printable bytes, at random or crafted by bench/crafted.py to share one 64-bit key "
-                 "hash (so one fingerprint in the table and one slot hash past it), the same count of each.", "",
-                 "| names | tool | random | crafted | crafted ÷ random |", "|---|---|---:|---:|---:|"]
-        for random_case, crafted_case in pairs:
-            count = random_case["label"].split(" ", 1)[1]
+                 "Names of 16 printable bytes, the same count of each: at random; crafted by bench/crafted.py to "
+                 "share one 64-bit hash under the multiply-xor hash census had before it keyed XXH3 (so one "
+                 "fingerprint in the table and one slot hash past it); and made to share the fingerprint "
+                 "(1000) or the overflow's first group (100 000) under XXH3 with a known key, which census's "
+                 "fresh key for each run is not.", "",
+                 "| names | tool | random | crafted | crafted ÷ random | known key | known key ÷ random |",
+                 "|---|---|---:|---:|---:|---:|---:|"]
+        for n in counts:
+            random_case = by[f"random {n}"]
+            crafted_case, known_case = by.get(f"crafted {n}", {"runs": {}}), by.get(f"known key {n}", {"runs": {}})
             for name in random_case["runs"]:
-                a, b = random_case["runs"][name], crafted_case["runs"].get(name)
-                lines.append(f"| {count} | {cell(name)} | {seconds_text(a, r['timeout'])} | "
-                             f"{seconds_text(b, r['timeout'])} | {ratio_text(b, a, r['timeout'])} |")
+                a = random_case["runs"][name]
+                b, c = crafted_case["runs"].get(name), known_case["runs"].get(name)
+                lines.append(f"| {n} | {cell(name)} | {seconds_text(a, r['timeout'])} | "
+                             f"{seconds_text(b, r['timeout'])} | {ratio_text(b, a, r['timeout'])} | "
+                             f"{seconds_text(c, r['timeout'])} | {ratio_text(c, a, r['timeout'])} |")
         return lines + [""]
 
     def sweep_section(self):
