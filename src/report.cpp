@@ -14,7 +14,7 @@
 namespace {
 
 // Writes one report line: the name, a space and its share.
-void print_line(Output &out, std::string_view name, int64_t tally, int64_t total)
+void print_line(Output &out, std::string_view name, int64_t tally, const Total &total)
 {
 	char line[LINE_SIZE + SHARE_TEXT_SIZE + LINE_END.size()];
 	size_t size = 0;
@@ -32,8 +32,9 @@ void print_line(Output &out, std::string_view name, int64_t tally, int64_t total
 
 } // namespace
 
-void report(Output &out, Census *census, int distinct, Overflow &overflow, int64_t total)
+void report(Output &out, Census *census, int distinct, Overflow &overflow, int64_t lines)
 {
+	Total total = total_of(lines);
 	Species *species = census->species;
 	// The overflow lets go of the table's records before they move.
 	std::vector<Ranked> rest = in_byte_order(overflow);

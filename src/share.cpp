@@ -26,10 +26,6 @@ size_t write_units(uint64_t units, char *text)
 	return size;
 }
 
-} // namespace
-
-namespace {
-
 // A number of up to 128 bits, in two halves.
 struct Wide {
 	uint64_t high, low;
@@ -168,12 +164,14 @@ size_t format_share(double value, char *text)
 	return write_units(units, text);
 }
 
+namespace {
+
 // The value is q = tally * 10^6 / total ten-thousandths, give or take the
 // two roundings of share(), which move it by less than q * 2^-52 < 2^-32.
 // So unless q lies within 2^-32 of a half, rounding q in integers gives
 // printf's digits. The test below keeps a wider margin, 2^-21, and leaves
 // everything near a half, ties among them, to format_share.
-size_t share_text(int64_t tally, int64_t total, char *text)
+size_t exact_share_text(int64_t tally, int64_t total, char *text)
 {
 	const int64_t limit = int64_t{1} << 40; // keeps tally * 10^6 * 2^20 in 64 bits
 	if (total >= limit)
@@ -188,3 +186,31 @@ size_t share_text(int64_t tally, int64_t total, char *text)
 	return write_units(units + (2 * rest > t), text);
 }
 
+} // namespace
+
+Total total_of(int64_t total)
+{
+	return {total, total > 0 ? 1e6 / static_cast<double>(total) : 0};
+}
+
+// A report line needs no division: q is tally times the total's inverse,
+// within 2^-30 of its value while q < 10^6 and total < 2^40. Where that
+// leaves the rounding in doubt, within 2^-20 of a half or of a whole ten-
+// thousandth, the exact route decides.
+size_t share_text(int64_t tally, const Total &total, char *text)
+{
+	const double doubt = 0x1p-20;
+	if (total.total < (int64_t{1} << 40) && tally <= total.total) {
+		double q = static_cast<double>(tally) * total.inverse;
+		auto units = static_cast<uint64_t>(q);
+		double fraction = q - static_cast<double>(units);
+		if (fraction > doubt && fraction < 1 - doubt && (fraction < 0.5 - doubt || fraction > 0.5 + doubt))
+			return write_units(units + (fraction > 0.5), text);
+	}
+	return exact_share_text(tally, total.total, text);
+}
+
+size_t share_text(int64_t tally, int64_t total, char *text)
+{
+	return share_text(tally, total_of(total), text);
+}

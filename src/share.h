@@ -21,9 +21,21 @@ double share(int64_t tally, int64_t total);
 // text of SHARE_TEXT_SIZE bytes; returns the number of bytes written.
 size_t format_share(double value, char *text);
 
+// A data set's total, made ready once to divide many tallies by.
+struct Total {
+	int64_t total;
+	double inverse; // 10^6 / total
+};
+
+// The total, ready to divide by; total >= 1.
+Total total_of(int64_t total);
+
 // Writes the share of tally out of total as printf's "%.4f" writes share()'s
 // value, without the terminating NUL, into text of SHARE_TEXT_SIZE bytes;
 // returns the number of bytes written.
+size_t share_text(int64_t tally, const Total &total, char *text);
+
+// The same for a total given once.
 size_t share_text(int64_t tally, int64_t total, char *text);
 
 #endif
