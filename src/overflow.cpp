@@ -16,7 +16,7 @@
 namespace {
 
 constexpr size_t UNIT = 8;                   // entries start on multiples of it
-constexpr int PLACE_BITS = 17;               // CHUNK_SIZE / UNIT places a chunk
+constexpr int PLACE_BITS = 18;               // CHUNK_SIZE / UNIT places a chunk
 constexpr size_t MAX_CHUNKS = (size_t{1} << (31 - PLACE_BITS)) - 1; // below TABLE_REF
 
 static_assert(CHUNK_SIZE / UNIT == size_t{1} << PLACE_BITS, "a reference's place fills its bits");
@@ -37,6 +37,21 @@ size_t footprint(const Entry *entry)
 	return (sizeof(Entry) + bytes + UNIT - 1) / UNIT * UNIT;
 }
 
+// count objects of T in a block of their own, zeroed; out of memory when
+// there is no such block.
+template <typename T>
+Large<T> large(size_t count)
+{
+	size_t bytes = count * sizeof(T);
+	void *block = large_block(bytes);
+	if (block == nullptr) {
+		if (std::new_handler handler = std::get_new_handler())
+			handler();
+		throw std::bad_alloc();
+	}
+	return Large<T>(static_cast<T *>(block), LargeFree{bytes});
+}
+
 // Room for an entry of size bytes after its header; returns its reference.
 uint32_t allocate(Arena &arena, size_t size)
 {
@@ -47,7 +62,7 @@ uint32_t allocate(Arena &arena, size_t size)
 				handler();
 			throw std::bad_alloc();
 		}
-		arena.chunks.emplace_back(new char[CHUNK_SIZE]);
+		arena.chunks.push_back(large<char>(CHUNK_SIZE));
 		arena.used.push_back(0);
 	}
 	size_t chunk = arena.chunks.size() - 1;
@@ -79,7 +94,7 @@ std::string_view name_of(const Overflow &overflow, const Entry *entry)
 // power of two of them.
 size_t group_at(const Overflow &overflow, uint32_t hash, size_t i)
 {
-	return (hash + i * (i + 1) / 2) & (overflow.groups.size() - 1);
+	return (hash + i * (i + 1) / 2) & (overflow.group_count - 1);
 }
 
 // Slot k of a hash's probe within its group: from a place of its own, so
@@ -153,17 +168,29 @@ bool roomy(const Overflow &overflow, size_t groups)
 // held at once. Returns whether it placed them.
 bool make_room(Overflow &overflow)
 {
-	size_t size = overflow.groups.size();
+	size_t size = overflow.group_count;
 	if (size > 0 && roomy(overflow, size))
 		return false;
 	size = size == 0 ? FIRST_GROUPS : 2 * size;
 	while (!roomy(overflow, size))
 		size *= 2;
-	overflow.groups = std::vector<Group>();
-	overflow.groups.resize(size);
+	overflow.groups.reset();
 	overflow.crowd.clear();
-	for (uint32_t ref = first_entry(overflow); ref != 0; ref = next_entry(overflow, ref))
-		place(overflow, entry_at(overflow.arena, ref)->hash, ref);
+	overflow.groups = large<Group>(size);
+	overflow.group_count = size;
+	// The entries lie in order in the arena, their groups anywhere: those
+	// of a batch are fetched before any is placed.
+	constexpr size_t AHEAD = 16;
+	uint32_t refs[AHEAD];
+	for (uint32_t ref = first_entry(overflow); ref != 0;) {
+		size_t n = 0;
+		for (; n < AHEAD && ref != 0; ref = next_entry(overflow, ref)) {
+			refs[n++] = ref;
+			__builtin_prefetch(&overflow.groups[group_at(overflow, entry_at(overflow.arena, ref)->hash, 0)]);
+		}
+		for (size_t j = 0; j < n; j++)
+			place(overflow, entry_at(overflow.arena, refs[j])->hash, refs[j]);
+	}
 	if (overflow.table != nullptr)
 		for (int i = 0; i < MAX_SPECIES; i++)
 			place(overflow, record_hash(overflow.table, i), TABLE_REF | static_cast<uint32_t>(i));
@@ -274,7 +301,7 @@ void count_in_overflow(Overflow &overflow, std::string_view name, const Key *key
 
 void prefetch(const Overflow &overflow, const uint32_t *hashes, size_t n)
 {
-	if (overflow.groups.empty())
+	if (overflow.group_count == 0)
 		return;
 	for (size_t j = 0; j < n; j++)
 		__builtin_prefetch(&overflow.groups[group_at(overflow, hashes[j], 0)]);
@@ -306,7 +333,8 @@ uint32_t next_entry(const Overflow &overflow, uint32_t ref)
 
 void empty(Overflow &overflow)
 {
-	overflow.groups = std::vector<Group>();
+	overflow.groups.reset();
+	overflow.group_count = 0;
 	overflow.crowd.clear();
 	overflow.count = 0;
 	overflow.arena = Arena();
@@ -316,7 +344,7 @@ void empty(Overflow &overflow)
 
 int64_t overflow_tally(Overflow &overflow, std::string_view name, uint32_t hash)
 {
-	if (overflow.groups.empty())
+	if (overflow.group_count == 0)
 		return 0;
 	Key key;
 	if (name.size() < LINE_SIZE)
@@ -347,7 +375,8 @@ Ranked ranked(const Overflow &overflow, uint32_t ref)
 // no NUL; equal heads leave it to byte_order.
 std::vector<Ranked> in_byte_order(Overflow &overflow)
 {
-	overflow.groups = std::vector<Group>();
+	overflow.groups.reset();
+	overflow.group_count = 0;
 	overflow.crowd.clear();
 	overflow.table = nullptr;
 	std::vector<Ranked> order;
@@ -369,4 +398,9 @@ Counted counted(const Overflow &overflow, const Ranked &entry)
 {
 	const Entry *e = entry_at(overflow.arena, entry.ref);
 	return {name_of(overflow, e), e->tally};
+}
+
+void prefetch(const Overflow &overflow, const Ranked &entry)
+{
+	__builtin_prefetch(entry_at(overflow.arena, entry.ref));
 }

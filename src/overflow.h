@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "species_table.h"
+#include "system.h"
 
 // One name of the overflow tally. Its bytes follow it in the arena, or,
 // when size is ELSEWHERE, the number of the adopted string that holds them.
@@ -23,14 +24,24 @@ struct Entry {
 };
 
 constexpr uint32_t ELSEWHERE = UINT32_MAX;
-constexpr size_t CHUNK_SIZE = size_t{1} << 20; // bytes of one arena chunk
+constexpr size_t CHUNK_SIZE = size_t{2} << 20; // bytes of one arena chunk: a huge page
 constexpr size_t ARENA_NAME_MAX = size_t{64} << 10; // longer names are kept in strings of their own
+
+// Gives back a block of large_block.
+struct LargeFree {
+	size_t bytes = 0;
+	void operator()(void *block) const { free_large_block(block, bytes); }
+};
+
+// Room for count objects in a block of large_block, given back when dropped.
+template <typename T>
+using Large = std::unique_ptr<T[], LargeFree>;
 
 // The entries, one after another in chunks that are never moved, so that
 // an entry is known by a 32-bit reference: its chunk and its place in it,
 // in units of 8 bytes.
 struct Arena {
-	std::vector<std::unique_ptr<char[]>> chunks;
+	std::vector<Large<char>> chunks;
 	std::vector<size_t> used; // bytes in use in each chunk
 };
 
@@ -50,12 +61,13 @@ struct Slot {
 constexpr size_t GROUP = 8;
 constexpr size_t PROBED_GROUPS = 8;
 struct alignas(64) Group {
-	Slot slot[GROUP] = {};
+	Slot slot[GROUP];
 };
 
 // The overflow tally.
 struct Overflow {
-	std::vector<Group> groups; // a power of two of them, or none
+	Large<Group> groups;   // zeroed when made: every slot free
+	size_t group_count = 0; // a power of two, or none
 	size_t count = 0;          // entries
 	Arena arena;
 	std::vector<std::string> adopted; // names read into strings of their own
@@ -117,5 +129,8 @@ std::vector<Ranked> in_byte_order(Overflow &overflow);
 
 // The name and count of an entry in_byte_order gave.
 Counted counted(const Overflow &overflow, const Ranked &entry);
+
+// Starts the load of an entry that counted will be asked for soon.
+void prefetch(const Overflow &overflow, const Ranked &entry);
 
 #endif

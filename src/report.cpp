@@ -45,6 +45,10 @@ void report(Output &out, Census *census, int distinct, Overflow &overflow, int64
 	size_t j = 0;
 	while (i < distinct || j < rest.size()) {
 		std::string_view name = i < distinct ? name_of(species[i]) : std::string_view();
+		// Entries sorted by name lie anywhere in the arena.
+		constexpr size_t AHEAD = 8;
+		if (j + AHEAD < rest.size())
+			prefetch(overflow, rest[j + AHEAD]);
 		Counted other = j < rest.size() ? counted(overflow, rest[j]) : Counted{};
 		if (j == rest.size() || (i < distinct && byte_order(name, other.name) < 0)) {
 			print_line(out, name, species[i].tally, total);

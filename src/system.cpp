@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <unistd.h>
 #endif
@@ -57,6 +59,16 @@ void seek_back(int fd, uint64_t bytes)
 	_lseeki64(fd, -static_cast<int64_t>(bytes), SEEK_CUR);
 }
 
+void *large_block(size_t bytes)
+{
+	return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void free_large_block(void *block, size_t)
+{
+	VirtualFree(block, 0, MEM_RELEASE);
+}
+
 uint64_t fresh_seed()
 {
 	unsigned high, low;
@@ -92,6 +104,41 @@ ptrdiff_t write_fd(int fd, const char *from, size_t size)
 void seek_back(int fd, uint64_t bytes)
 {
 	lseek(fd, -static_cast<off_t>(bytes), SEEK_CUR);
+}
+
+// Huge pages hold 2 MiB on x86-64 and, as a rule, on arm64.
+constexpr size_t HUGE_PAGE = size_t{2} << 20;
+
+void *large_block(size_t bytes)
+{
+	if (bytes < HUGE_PAGE) {
+		void *block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+		return block == MAP_FAILED ? nullptr : block;
+	}
+	// Huge pages need blocks on their bounds: map a page more and give
+	// back the ends that do not fall on them.
+	size_t whole = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+	void *mapped = mmap(nullptr, whole + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+	if (mapped == MAP_FAILED)
+		return nullptr;
+	auto start = reinterpret_cast<uintptr_t>(mapped);
+	uintptr_t aligned = (start + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+	if (aligned > start)
+		munmap(mapped, aligned - start);
+	if (size_t after = start + whole + HUGE_PAGE - (aligned + whole); after > 0)
+		munmap(reinterpret_cast<void *>(aligned + whole), after);
+	auto *block = reinterpret_cast<void *>(aligned);
+#if defined(MADV_HUGEPAGE)
+	madvise(block, whole, MADV_HUGEPAGE); // a hint: without it the block works all the same
+#endif
+	return block;
+}
+
+void free_large_block(void *block, size_t bytes)
+{
+	if (bytes >= HUGE_PAGE)
+		bytes = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+	munmap(block, bytes);
 }
 
 uint64_t fresh_seed()

@@ -35,4 +35,12 @@ void seek_back(int fd, uint64_t bytes);
 // every run.
 uint64_t fresh_seed();
 
+// bytes of zeroed memory straight from the system, on huge pages where it
+// has them, for the tables that grow past the limits; nullptr when there is
+// none to be had.
+void *large_block(size_t bytes);
+
+// Gives back a block of large_block(bytes).
+void free_large_block(void *block, size_t bytes);
+
 #endif

@@ -3,7 +3,8 @@
 //   FAULTS="read:2:EINTR write:1:EIO close:1:EIO" fails the second read of
 //   standard input, the first write and the first close of standard output.
 //   write:N:ZERO makes the Nth write write nothing and return 0, as some
-//   devices do; alloc:N:ENOMEM fails the Nth allocation of 1 MiB or more.
+//   devices do; alloc:N:ENOMEM fails the Nth allocation of 1 MiB or more,
+//   from malloc or straight from the system with mmap.
 //   FAULT_READ_MAX=N hands out at most N bytes a read, as a slow pipe would.
 
 // It defines read itself, which fortified headers would define inline.
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -142,4 +144,14 @@ extern "C" void *malloc(size_t size)
 			return failed<void *>(error, nullptr);
 	}
 	return __libc_malloc(size);
+}
+
+extern "C" void *mmap(void *address, size_t length, int protection, int flags, int fd, off_t offset)
+{
+	static auto real = next<void *(*)(void *, size_t, int, int, int, off_t)>("mmap");
+	if (length >= LARGE && (flags & MAP_ANONYMOUS) != 0) {
+		if (int error = failing("alloc", 3))
+			return failed<void *>(error, MAP_FAILED);
+	}
+	return real(address, length, protection, flags, fd, offset);
 }
