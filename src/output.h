@@ -21,4 +21,15 @@ void put(Output &out, const char *bytes, size_t size);
 // Writes out what the block holds; false once any write has failed.
 bool flush(Output &out);
 
+// Where up to size bytes, no more than the block holds, can be written at
+// the block's end; the block is written out first when it lacks room. The
+// bytes are not taken until taken() says how many there are.
+char *room(Output &out, size_t size);
+
+// Takes the size bytes written at room().
+inline void taken(Output &out, size_t size)
+{
+	out.used += size;
+}
+
 #endif

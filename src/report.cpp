@@ -13,21 +13,25 @@
 
 namespace {
 
-// Writes one report line: the name, a space and its share.
+// Writes one report line: the name, a space and its share, straight into
+// the output block.
 void print_line(Output &out, std::string_view name, int64_t tally, const Total &total)
 {
-	char line[LINE_SIZE + SHARE_TEXT_SIZE + LINE_END.size()];
+	constexpr size_t MOST = LINE_SIZE + SHARE_TEXT_SIZE + LINE_END.size();
 	size_t size = 0;
+	char *line = nullptr;
 	if (name.size() < LINE_SIZE) {
+		line = room(out, MOST);
 		std::memcpy(line, name.data(), name.size());
 		size = name.size();
 	} else {
 		put(out, name.data(), name.size());
+		line = room(out, MOST);
 	}
 	line[size++] = ' ';
 	size += share_text(tally, total, line + size);
 	std::memcpy(line + size, LINE_END.data(), LINE_END.size());
-	put(out, line, size + LINE_END.size());
+	taken(out, size + LINE_END.size());
 }
 
 } // namespace

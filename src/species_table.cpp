@@ -2,6 +2,7 @@
 // The census table: keys, the lookup and the sort order.
 #include "species_table.h"
 
+#include <bit>
 #include <initializer_list>
 
 #include "kernels.h"
@@ -13,9 +14,10 @@ namespace {
 // the bytes do.
 uint64_t big_endian_word(const char *p)
 {
-	uint64_t word = 0;
-	for (int k = 0; k < 8; k++)
-		word = word << 8 | static_cast<unsigned char>(p[k]);
+	uint64_t word;
+	std::memcpy(&word, p, sizeof word);
+	if constexpr (std::endian::native == std::endian::little)
+		word = __builtin_bswap64(word);
 	return word;
 }
 
