@@ -113,7 +113,7 @@ cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 PATH=$bare cmake -S "$source" -B "$work/again" -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF \
 	-DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" \
 	-DCMAKE_CXX_COMPILER="$(cached CMAKE_CXX_COMPILER)" -DCMAKE_CXX_FLAGS="$(cached CMAKE_CXX_FLAGS)" \
-	-DCENSUS_HARDEN="$(cached CENSUS_HARDEN)" >/dev/null &&
+	-DCENSUS_HARDEN="$(cached CENSUS_HARDEN)" -DXXHASH_INCLUDE_DIR="$(cached XXHASH_INCLUDE_DIR)" >/dev/null &&
 	PATH=$bare cmake --build "$work/again" -j "$(nproc)" --target census documents >/dev/null
 again=$(package "$work/again" -u SOURCE_DATE_EPOCH)
 sums=$(sha256sum "$deb" ${again:+"$again"} | cut -c 1-64 | paste -sd ' ')
