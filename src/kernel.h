@@ -313,11 +313,12 @@ size_t tally_lines(Input &in, Census *census, int *distinct)
 {
 	Cursor at = cursor_of(in);
 	int in_use = *distinct;
+	const uint64_t seed = census->seed; // the counts' stores cannot change it
 	size_t counted = 0;
 	Name name;
 	size_t lf;
 	while (peek_line<V>(at, &name, &lf) && name.size < LINE_SIZE &&
-	       tally_step<V>(hold<V>(name.bytes, name.size, census->seed), census, &in_use)) {
+	       tally_step<V>(hold<V>(name.bytes, name.size, seed), census, &in_use)) {
 		pass_line(at, lf);
 		counted++;
 	}
@@ -331,9 +332,9 @@ size_t tally_lines(Input &in, Census *census, int *distinct)
 template <class V>
 size_t tally_names(const Name *names, size_t n, Census *census, int *distinct)
 {
+	const uint64_t seed = census->seed;
 	size_t i = 0;
-	while (i < n && names[i].size < LINE_SIZE &&
-	       tally_step<V>(hold<V>(names[i].bytes, names[i].size, census->seed), census, distinct))
+	while (i < n && names[i].size < LINE_SIZE && tally_step<V>(hold<V>(names[i].bytes, names[i].size, seed), census, distinct))
 		i++;
 	return i;
 }
