@@ -231,7 +231,7 @@ struct Place {
 };
 
 // Whether ref stands for name; key is the name's key, if it has one.
-bool holds(const Overflow &overflow, uint32_t ref, std::string_view name, const Key *key)
+[[gnu::always_inline]] inline bool holds(const Overflow &overflow, uint32_t ref, std::string_view name, const Key *key)
 {
 	if ((ref & TABLE_REF) == 0)
 		return name_of(overflow, entry_at(overflow.arena, ref)) == name;
@@ -247,7 +247,7 @@ bool holds(const Overflow &overflow, uint32_t ref, std::string_view name, const 
 // Looks for name, whose hash is hash. A name is in the crowd only if its
 // groups were full when it came, and they stay full until the next growth,
 // which places every name anew; so a free slot says the name is nowhere.
-Place look_up(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash)
+[[gnu::always_inline]] inline Place look_up(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash)
 {
 	for (size_t i = 0; i < PROBED_GROUPS; i++) {
 		Group &group = overflow.groups[group_at(overflow, hash, i)];
@@ -285,18 +285,41 @@ void take_table(Overflow &overflow, Census *census)
 
 void count_in_overflow(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash, std::string *owner)
 {
-	make_room(overflow);
-	Place at = look_up(overflow, name, key, hash);
-	if (at.held || at.ref != 0) {
-		tally_at(overflow, at.held ? at.slot->ref : at.ref)++;
-		return;
+	Place at{nullptr, false, 0};
+	if (overflow.group_count > 0) {
+		at = look_up(overflow, name, key, hash);
+		if (at.held || at.ref != 0) {
+			tally_at(overflow, at.held ? at.slot->ref : at.ref)++;
+			return;
+		}
 	}
+	// A new name: it takes a slot, or a place in the crowd, once there is
+	// room for it.
+	if (make_room(overflow))
+		at = look_up(overflow, name, key, hash);
 	uint32_t ref = add(overflow, name, hash, owner);
 	overflow.count++;
 	if (at.slot != nullptr)
 		*at.slot = {hash, ref};
 	else
 		overflow.crowd.emplace(name_of(overflow, entry_at(overflow.arena, ref)), ref);
+}
+
+void count_many(Overflow &overflow, const Name *names, const Key *keys, const uint32_t *hashes, size_t n)
+{
+	prefetch(overflow, hashes, n);
+	for (size_t j = 0; j < n; j++) {
+		std::string_view name(names[j].bytes, names[j].size);
+		const Key *key = names[j].size < LINE_SIZE ? &keys[j] : nullptr;
+		if (overflow.group_count > 0) {
+			Place at = look_up(overflow, name, key, hashes[j]);
+			if (at.held || at.ref != 0) {
+				tally_at(overflow, at.held ? at.slot->ref : at.ref)++;
+				continue;
+			}
+		}
+		count_in_overflow(overflow, name, key, hashes[j], nullptr);
+	}
 }
 
 void prefetch(const Overflow &overflow, const uint32_t *hashes, size_t n)

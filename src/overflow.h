@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input.h"
 #include "species_table.h"
 #include "system.h"
 
@@ -100,6 +101,10 @@ void take_table(Overflow &overflow, Census *census);
 // one. When owner holds the name's bytes and nothing else, a new name may
 // take owner's string instead of a copy.
 void count_in_overflow(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash, std::string *owner);
+
+// Counts n names of the reader, as count_in_overflow does, with their keys
+// (where they have them) and hashes; their look-ups are started together.
+void count_many(Overflow &overflow, const Name *names, const Key *keys, const uint32_t *hashes, size_t n);
 
 // Starts the loads of the slots, then of the entries, that n names of the
 // given hashes will look at, so that none is waited for alone.

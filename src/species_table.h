@@ -23,7 +23,7 @@ struct Species {
 // A name of fewer than LINE_SIZE bytes as the table looks it up: its bytes
 // zero padded, and the hash of the name.
 struct Key {
-	alignas(64) unsigned char bytes[KEY_ROOM];
+	unsigned char bytes[KEY_ROOM];
 	uint64_t hash;
 };
 

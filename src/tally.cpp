@@ -27,10 +27,7 @@ size_t count_batch_past_table(Input &in, Tally &tally)
 	uint32_t hashes[PREFETCHED];
 	for (size_t j = 0; j < n; j++)
 		hashes[j] = names[j].size < LINE_SIZE ? overflow_hash(keys[j]) : overflow_hash({names[j].bytes, names[j].size}, seed);
-	prefetch(tally.overflow, hashes, n);
-	for (size_t j = 0; j < n; j++)
-		count_in_overflow(tally.overflow, {names[j].bytes, names[j].size}, names[j].size < LINE_SIZE ? &keys[j] : nullptr,
-				  hashes[j], nullptr);
+	count_many(tally.overflow, names, keys, hashes, n);
 	return n;
 }
 
