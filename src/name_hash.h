@@ -12,8 +12,8 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
-// The hash of size bytes at name under seed.
-static inline uint64_t hash_name(const char *name, size_t size, uint64_t seed)
+// The hash of size bytes at name under seed; all of XXH3's steps inlined.
+[[gnu::flatten]] static inline uint64_t hash_name(const char *name, size_t size, uint64_t seed)
 {
 	return XXH3_64bits_withSeed(name, size, seed);
 }
