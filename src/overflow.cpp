@@ -235,7 +235,7 @@ struct Place {
 {
 	if ((ref & TABLE_REF) == 0)
 		return name_of(overflow, entry_at(overflow.arena, ref)) == name;
-	if (key == nullptr) // too long for a record
+	if (key == nullptr || overflow.table == nullptr) // too long for a record
 		return false;
 	// A record's name and a key are both zero padded: their first
 	// LINE_SIZE bytes decide, compared in two halves that overlap.

@@ -121,13 +121,13 @@ void *large_block(size_t bytes)
 	void *mapped = mmap(nullptr, whole + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
 	if (mapped == MAP_FAILED)
 		return nullptr;
-	auto start = reinterpret_cast<uintptr_t>(mapped);
-	uintptr_t aligned = (start + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-	if (aligned > start)
-		munmap(mapped, aligned - start);
-	if (size_t after = start + whole + HUGE_PAGE - (aligned + whole); after > 0)
-		munmap(reinterpret_cast<void *>(aligned + whole), after);
-	auto *block = reinterpret_cast<void *>(aligned);
+	auto *start = static_cast<char *>(mapped);
+	size_t skip = (HUGE_PAGE - reinterpret_cast<uintptr_t>(start) % HUGE_PAGE) % HUGE_PAGE;
+	char *block = start + skip;
+	if (skip > 0)
+		munmap(start, skip);
+	if (size_t after = HUGE_PAGE - skip; after > 0)
+		munmap(block + whole, after);
 #if defined(MADV_HUGEPAGE)
 	madvise(block, whole, MADV_HUGEPAGE); // a hint: without it the block works all the same
 #endif
