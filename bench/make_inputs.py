@@ -236,9 +236,9 @@ def crafted_generator(command):
 
 
 def crafted_module():
-    spec = importlib.util.spec_from_file_location("crafted", Path(__file__).resolve().parent / "crafted.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("crafted", Path(__file__).resolve().parent / "crafted.py")
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
