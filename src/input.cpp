@@ -12,17 +12,6 @@
 
 namespace {
 
-// Scans the chunk of up to 64 bytes from block[from] for breaks.
-void scan(Input &in, size_t from)
-{
-	size_t held = in.len - from;
-	in.breaks = kernels().breaks_of(in.block + from);
-	if (held < 64)
-		in.breaks &= (uint64_t{1} << held) - 1; // bytes past len are stale
-	in.base = from;
-	in.end = from + std::min<size_t>(held, 64);
-}
-
 // Forgets the breaks before block[from], or all that were found when from
 // lies outside the chunk scanned last.
 void forget_before(Input &in, size_t from)
@@ -41,7 +30,7 @@ size_t next_break(Input &in, size_t from)
 {
 	forget_before(in, from);
 	while (in.breaks == 0 && in.end < in.len)
-		scan(in, in.end);
+		kernels().scan_chunk(in, in.end);
 	return in.breaks != 0 ? in.base + static_cast<size_t>(__builtin_ctzll(in.breaks)) : in.len;
 }
 

@@ -108,6 +108,15 @@ void scan_chunk(Cursor &at, size_t from)
 	at.end = from + smaller(held, 64);
 }
 
+// scan_chunk for the reader itself, on its general path.
+template <class V>
+void scan_input(Input &in, size_t from)
+{
+	Cursor at = cursor_of(in);
+	scan_chunk<V>(at, from);
+	put_back(in, at);
+}
+
 // The next line, if it lies whole in the block, ends in a line feed, is
 // not empty and holds no NUL: its name, without a CR before the line feed,
 // and the index of its line feed. Nothing is passed yet.
@@ -343,8 +352,8 @@ size_t tally_names(const Name *names, size_t n, Census *census, int *distinct)
 template <class V>
 constexpr Kernels kernels_over()
 {
-	return Kernels{breaks_of<V>, next_names<V>, next_fingerprint<V>, keys_of<V>, find_key<V>, tally_key<V>, tally_lines<V>,
-		       tally_names<V>};
+	return Kernels{breaks_of<V>, scan_input<V>, next_names<V>, next_fingerprint<V>, keys_of<V>,
+		       find_key<V>, tally_key<V>, tally_lines<V>, tally_names<V>};
 }
 
 } // namespace

@@ -15,6 +15,9 @@
 struct Kernels {
 	// Bit k set when p[k] is a line feed or a NUL, k < 64.
 	uint64_t (*breaks_of)(const char *p);
+	// Finds the breaks of the reader's chunk of up to 64 bytes from
+	// block[from], as the per-line loops do.
+	void (*scan_chunk)(Input &in, size_t from);
 	// Gives up to most names of the lines that lie whole in the reader's
 	// block and end in a line feed, stopping before an empty one or one
 	// with a NUL; returns how many. It never reads.
@@ -35,7 +38,8 @@ struct Kernels {
 	// one; returns how many it counted.
 	size_t (*tally_lines)(Input &in, Census *census, int *distinct);
 	// Counts names in the table, in order, up to the first that is too
-	// long for it or new to a full one; returns how many it counted.
+	// long for it or new to a full one; returns how many it counted. For
+	// tests: the reader's lines go through tally_lines.
 	size_t (*tally_names)(const Name *names, size_t n, Census *census, int *distinct);
 };
 

@@ -37,6 +37,15 @@ size_t footprint(const Entry *entry)
 	return (sizeof(Entry) + bytes + UNIT - 1) / UNIT * UNIT;
 }
 
+// Ends the run as operator new does when memory runs out: through the
+// handler census_run set.
+[[noreturn]] void out_of_memory()
+{
+	if (std::new_handler handler = std::get_new_handler())
+		handler();
+	throw std::bad_alloc();
+}
+
 // count objects of T in a block of their own, zeroed; out of memory when
 // there is no such block.
 template <typename T>
@@ -44,11 +53,8 @@ Large<T> large(size_t count)
 {
 	size_t bytes = count * sizeof(T);
 	void *block = large_block(bytes);
-	if (block == nullptr) {
-		if (std::new_handler handler = std::get_new_handler())
-			handler();
-		throw std::bad_alloc();
-	}
+	if (block == nullptr)
+		out_of_memory();
 	return Large<T>(static_cast<T *>(block), LargeFree{bytes});
 }
 
@@ -57,11 +63,8 @@ uint32_t allocate(Arena &arena, size_t size)
 {
 	size_t need = (sizeof(Entry) + size + UNIT - 1) / UNIT * UNIT;
 	if (arena.chunks.empty() || arena.used.back() + need > CHUNK_SIZE) {
-		if (arena.chunks.size() == MAX_CHUNKS) { // no reference reaches further
-			if (std::new_handler handler = std::get_new_handler())
-				handler();
-			throw std::bad_alloc();
-		}
+		if (arena.chunks.size() == MAX_CHUNKS) // no reference reaches further
+			out_of_memory();
 		arena.chunks.push_back(large<char>(CHUNK_SIZE));
 		arena.used.push_back(0);
 	}
@@ -149,6 +152,13 @@ uint32_t record_hash(const Census *census, int i)
 	return overflow_hash(key_of(name.data(), name.size(), census->seed));
 }
 
+// Places the records of the table taken.
+void place_table(Overflow &overflow)
+{
+	for (int i = 0; i < MAX_SPECIES; i++)
+		place(overflow, record_hash(overflow.table, i), TABLE_REF | static_cast<uint32_t>(i));
+}
+
 // Names with slots: the entries, and the records of a table taken.
 size_t holders(const Overflow &overflow)
 {
@@ -192,8 +202,7 @@ bool make_room(Overflow &overflow)
 			place(overflow, entry_at(overflow.arena, refs[j])->hash, refs[j]);
 	}
 	if (overflow.table != nullptr)
-		for (int i = 0; i < MAX_SPECIES; i++)
-			place(overflow, record_hash(overflow.table, i), TABLE_REF | static_cast<uint32_t>(i));
+		place_table(overflow);
 	return true;
 }
 
@@ -263,6 +272,52 @@ struct Place {
 	return {nullptr, false, crowded != overflow.crowd.end() ? crowded->second : 0};
 }
 
+// Adds an entry for a new name, at the place look_up found for it, or
+// where a growth puts it.
+void add_new(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash, std::string *owner, Place at)
+{
+	if (make_room(overflow))
+		at = look_up(overflow, name, key, hash);
+	uint32_t ref = add(overflow, name, hash, owner);
+	overflow.count++;
+	if (at.slot != nullptr)
+		*at.slot = {hash, ref};
+	else
+		overflow.crowd.emplace(name_of(overflow, entry_at(overflow.arena, ref)), ref);
+}
+
+// Starts the loads of the slots, then of the entries, that n names of the
+// given hashes will look at, so that none is waited for alone.
+void prefetch(const Overflow &overflow, const uint32_t *hashes, size_t n)
+{
+	if (overflow.group_count == 0)
+		return;
+	for (size_t j = 0; j < n; j++)
+		__builtin_prefetch(&overflow.groups[group_at(overflow, hashes[j], 0)]);
+	for (size_t j = 0; j < n; j++) {
+		// Most names are at the first slot they look at.
+		const Slot &slot = overflow.groups[group_at(overflow, hashes[j], 0)].slot[slot_at(hashes[j], 0)];
+		if (slot.hash == hashes[j] && slot.ref != 0 && (slot.ref & TABLE_REF) == 0)
+			__builtin_prefetch(entry_at(overflow.arena, slot.ref));
+	}
+}
+
+// Counts name, whose hash is hash, in its record of a table taken or in
+// its entry, or adds an entry for it.
+[[gnu::always_inline]] inline void count(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash,
+					 std::string *owner)
+{
+	Place at{nullptr, false, 0};
+	if (overflow.group_count > 0) {
+		at = look_up(overflow, name, key, hash);
+		if (at.held || at.ref != 0) {
+			tally_at(overflow, at.held ? at.slot->ref : at.ref)++;
+			return;
+		}
+	}
+	add_new(overflow, name, key, hash, owner, at);
+}
+
 } // namespace
 
 uint32_t overflow_hash(std::string_view name, uint64_t seed)
@@ -278,62 +333,21 @@ uint32_t overflow_hash(const Key &key)
 void take_table(Overflow &overflow, Census *census)
 {
 	overflow.table = census;
-	if (!make_room(overflow))
-		for (int i = 0; i < MAX_SPECIES; i++)
-			place(overflow, record_hash(census, i), TABLE_REF | static_cast<uint32_t>(i));
+	if (!make_room(overflow)) // a growth places them with the rest
+		place_table(overflow);
 }
 
 void count_in_overflow(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash, std::string *owner)
 {
-	Place at{nullptr, false, 0};
-	if (overflow.group_count > 0) {
-		at = look_up(overflow, name, key, hash);
-		if (at.held || at.ref != 0) {
-			tally_at(overflow, at.held ? at.slot->ref : at.ref)++;
-			return;
-		}
-	}
-	// A new name: it takes a slot, or a place in the crowd, once there is
-	// room for it.
-	if (make_room(overflow))
-		at = look_up(overflow, name, key, hash);
-	uint32_t ref = add(overflow, name, hash, owner);
-	overflow.count++;
-	if (at.slot != nullptr)
-		*at.slot = {hash, ref};
-	else
-		overflow.crowd.emplace(name_of(overflow, entry_at(overflow.arena, ref)), ref);
+	count(overflow, name, key, hash, owner);
 }
 
 void count_many(Overflow &overflow, const Name *names, const Key *keys, const uint32_t *hashes, size_t n)
 {
 	prefetch(overflow, hashes, n);
-	for (size_t j = 0; j < n; j++) {
-		std::string_view name(names[j].bytes, names[j].size);
-		const Key *key = names[j].size < LINE_SIZE ? &keys[j] : nullptr;
-		if (overflow.group_count > 0) {
-			Place at = look_up(overflow, name, key, hashes[j]);
-			if (at.held || at.ref != 0) {
-				tally_at(overflow, at.held ? at.slot->ref : at.ref)++;
-				continue;
-			}
-		}
-		count_in_overflow(overflow, name, key, hashes[j], nullptr);
-	}
-}
-
-void prefetch(const Overflow &overflow, const uint32_t *hashes, size_t n)
-{
-	if (overflow.group_count == 0)
-		return;
 	for (size_t j = 0; j < n; j++)
-		__builtin_prefetch(&overflow.groups[group_at(overflow, hashes[j], 0)]);
-	for (size_t j = 0; j < n; j++) {
-		// Most names are at the first slot they look at.
-		const Slot &slot = overflow.groups[group_at(overflow, hashes[j], 0)].slot[slot_at(hashes[j], 0)];
-		if (slot.hash == hashes[j] && slot.ref != 0 && (slot.ref & TABLE_REF) == 0)
-			__builtin_prefetch(entry_at(overflow.arena, slot.ref));
-	}
+		count(overflow, {names[j].bytes, names[j].size}, names[j].size < LINE_SIZE ? &keys[j] : nullptr, hashes[j],
+		      nullptr);
 }
 
 uint32_t first_entry(const Overflow &overflow)

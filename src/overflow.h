@@ -106,10 +106,6 @@ void count_in_overflow(Overflow &overflow, std::string_view name, const Key *key
 // (where they have them) and hashes; their look-ups are started together.
 void count_many(Overflow &overflow, const Name *names, const Key *keys, const uint32_t *hashes, size_t n);
 
-// Starts the loads of the slots, then of the entries, that n names of the
-// given hashes will look at, so that none is waited for alone.
-void prefetch(const Overflow &overflow, const uint32_t *hashes, size_t n);
-
 // The count for name, whose overflow_hash is hash, in the overflow or the
 // table it took, or 0.
 int64_t overflow_tally(Overflow &overflow, std::string_view name, uint32_t hash);

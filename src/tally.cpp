@@ -3,8 +3,6 @@
 // overflow for a name too long for a record or new to a full table.
 #include "tally.h"
 
-#include <cstring>
-
 #include "kernels.h"
 
 namespace {
