@@ -12,7 +12,6 @@ constexpr int MAX_SPECIES = 1000; // records in the fixed table
 constexpr int LINE_SIZE = 31;     // a name of up to 30 bytes and its NUL
 constexpr int SCAN_BLOCK = 32;    // fingerprints the widest compare covers
 constexpr size_t KEY_READ = 32;   // bytes read from a name to make its key
-constexpr size_t KEY_ROOM = 64;   // bytes a key holds: the widest vector
 
 // One distinct name and the number of lines that carried it.
 struct Species {
@@ -23,7 +22,7 @@ struct Species {
 // A name of fewer than LINE_SIZE bytes as the table looks it up: its bytes
 // zero padded, and the hash of the name.
 struct Key {
-	unsigned char bytes[KEY_ROOM];
+	unsigned char bytes[KEY_READ];
 	uint64_t hash;
 };
 
