@@ -104,6 +104,20 @@ def generate(rng):
     return data
 
 
+# What wine prints on standard output when, under load, it fails to start
+# a program at all: census never ran, so the case is run again.
+WINE_LAUNCH_FAILED = b"Application could not be started"
+
+
+def run(command, data):
+    """census's run on one input, started again if wine could not start it."""
+    for _ in range(3):
+        got = subprocess.run(command, input=data, capture_output=True)
+        if got.returncode == 0 or not got.stdout.startswith(WINE_LAUNCH_FAILED):
+            break
+    return got
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("census", nargs="+", help="the command to test, with its arguments")
@@ -116,7 +130,7 @@ def main():
     saved = None  # made at the first mismatch, for its input
     for seed in range(args.seed, args.seed + args.cases):
         data = generate(random.Random(seed))
-        got = subprocess.run(args.census, input=data, capture_output=True)
+        got = run(args.census, data)
         if got.returncode == 77 and seed == args.seed:
             print(f"{' '.join(args.census)} cannot run on this machine: skipped")
             return 77

@@ -36,14 +36,28 @@ verdict() { # name expected-status
 	fi
 }
 
+# Runs census on a file into $work/out and $work/err, again if wine, under
+# load, could not start it at all (it says so on stdout, census never ran).
+run_census() { # input-file
+	local tries=0 status
+	while :; do
+		"$census" "${args[@]}" <"$1" >"$work/out" 2>"$work/err"
+		status=$?
+		tries=$((tries + 1))
+		if [ $status = 0 ] || [ $tries = 3 ] || ! grep -q '^Application could not be started' "$work/out"; then
+			return $status
+		fi
+	done
+}
+
 # Runs the case in $work/in, then its twin with every line feed made a CR
 # LF, as a spreadsheet export writes them: both must give the same output.
 run_with_twin() { # name expected-status
-	"$census" "${args[@]}" <"$work/in" >"$work/out" 2>"$work/err"
+	run_census "$work/in"
 	verdict "$1" "$2" $?
 	if [ "$(tr -dc '\n' <"$work/in" | wc -c)" -gt 0 ]; then
 		perl -pe 's/\n/\r\n/g' "$work/in" >"$work/in_crlf"
-		"$census" "${args[@]}" <"$work/in_crlf" >"$work/out" 2>"$work/err"
+		run_census "$work/in_crlf"
 		verdict "$1 (CR LF)" "$2" $?
 	fi
 }
@@ -61,7 +75,7 @@ row_lf() { # name input expected-stdout expected-status
 	printf '%b' "$2" >"$work/in"
 	printf '%b' "$3" >"$work/want"
 	: >"$work/want_err"
-	"$census" <"$work/in" >"$work/out" 2>"$work/err"
+	run_census "$work/in"
 	verdict "$1" "$4" $?
 }
 
@@ -166,7 +180,7 @@ generated 'count far beyond the data' \
 
 # The examples shipped with the program.
 # It holds a CR LF site of its own, so it has no twin.
-"$census" <"$examples/survey.txt" >"$work/out" 2>"$work/err"
+run_census "$examples/survey.txt"
 cp "$examples/survey.expected" "$work/want"
 : >"$work/want_err"
 verdict 'example survey' 0 $?
