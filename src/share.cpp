@@ -8,22 +8,36 @@
 
 namespace {
 
+// The two digits of each number below 100, in order.
+const char PAIRS[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+		     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+		     "8081828384858687888990919293949596979899";
+
 // Writes units ten-thousandths as a number with four decimals; returns the
-// bytes written.
+// bytes written. A share's whole part has one or two digits but for 100.
 size_t write_units(uint64_t units, char *text)
 {
-	char digits[24];
-	size_t n = 0;
-	for (uint64_t whole = units / 10000; n == 0 || whole != 0; whole /= 10)
-		digits[n++] = static_cast<char>('0' + whole % 10);
+	uint64_t whole = units / 10000;
 	size_t size = 0;
-	while (n > 0)
-		text[size++] = digits[--n];
-	text[size++] = '.';
-	auto fraction = static_cast<unsigned>(units % 10000);
-	for (unsigned place = 1000; place > 0; place /= 10)
-		text[size++] = static_cast<char>('0' + fraction / place % 10);
-	return size;
+	if (whole < 100) {
+		// Both of the pair's bytes are written; the point covers the second
+		// when the leading zero is skipped.
+		size_t skip = whole < 10;
+		std::memcpy(text, PAIRS + 2 * whole + skip, 2);
+		size = 2 - skip;
+	} else {
+		char digits[24];
+		size_t n = 0;
+		for (; whole != 0; whole /= 10)
+			digits[n++] = static_cast<char>('0' + whole % 10);
+		while (n > 0)
+			text[size++] = digits[--n];
+	}
+	text[size] = '.';
+	size_t fraction = units % 10000;
+	std::memcpy(text + size + 1, PAIRS + 2 * (fraction / 100), 2);
+	std::memcpy(text + size + 3, PAIRS + 2 * (fraction % 100), 2);
+	return size + 5;
 }
 
 // A number of up to 128 bits, in two halves.
@@ -194,9 +208,10 @@ Total total_of(int64_t total)
 }
 
 // A report line needs no division: q is tally times the total's inverse,
-// within 2^-30 of its value while q < 10^6 and total < 2^40. Where that
-// leaves the rounding in doubt, within 2^-20 of a half or of a whole ten-
-// thousandth, the exact route decides.
+// within 2^-30 of its value while q < 10^6 and total < 2^40. Only a half
+// can leave the rounding in doubt: near a whole ten-thousandth, q and its
+// value round to that one whichever side of it either lies. Within 2^-20
+// of a half, the exact route decides.
 size_t share_text(int64_t tally, const Total &total, char *text)
 {
 	const double doubt = 0x1p-20;
@@ -204,7 +219,7 @@ size_t share_text(int64_t tally, const Total &total, char *text)
 		double q = static_cast<double>(tally) * total.inverse;
 		auto units = static_cast<uint64_t>(q);
 		double fraction = q - static_cast<double>(units);
-		if (fraction > doubt && fraction < 1 - doubt && (fraction < 0.5 - doubt || fraction > 0.5 + doubt))
+		if (fraction < 0.5 - doubt || fraction > 0.5 + doubt)
 			return write_units(units + (fraction > 0.5), text);
 	}
 	return exact_share_text(tally, total.total, text);

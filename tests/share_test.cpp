@@ -206,6 +206,23 @@ TEST(ShareText, SharesOfLargeTotals)
 	}
 }
 
+TEST(ShareText, WholeTenThousandthsAndNearThem)
+{
+	// total = 10^6 * m: tally = u * m is u ten-thousandths exactly, and one
+	// line more or less lies 1/m of one away, on either side of the whole
+	// that the shortcut rounds to without the exact route.
+	std::mt19937_64 random(2026);
+	for (int i = 0; i < 1000000; i++) {
+		int64_t m = static_cast<int64_t>(random() % (uint64_t{1} << (random() % 21))) + 1;
+		int64_t total = 1000000 * m;
+		int64_t units = static_cast<int64_t>(random() % 1000001);
+		int64_t tally = units * m + static_cast<int64_t>(random() % 3) - 1;
+		if (tally < 0 || tally > total)
+			continue;
+		ASSERT_EQ(report_text(tally, total), printf_share(tally, total)) << tally << "/" << total;
+	}
+}
+
 TEST(ShareText, HalvesOfTheLastPlace)
 {
 	// total = 2^k * 5^j * m makes tally * 10^6 / total land on halves of a
