@@ -25,10 +25,10 @@ struct V {
 	}
 	// Packing works within each half of the register, so the permute puts
 	// the lanes' bytes back in order.
-	static uint64_t eq16(V a, V b)
+	static uint64_t eq16(V a, V b, V w)
 	{
-		__m256i packed = _mm256_packs_epi16(_mm256_cmpeq_epi16(a.v, b.v), _mm256_setzero_si256());
-		return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(packed, 0xd8))) & 0xffffu;
+		__m256i packed = _mm256_packs_epi16(_mm256_cmpeq_epi16(a.v, w.v), _mm256_cmpeq_epi16(b.v, w.v));
+		return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(packed, 0xd8)));
 	}
 };
 

@@ -36,7 +36,10 @@ struct V {
 	static V splat8(unsigned char c) { return V{_mm512_set1_epi8(static_cast<char>(c))}; }
 	static V splat16(uint16_t h) { return V{_mm512_set1_epi16(static_cast<short>(h))}; }
 	static uint64_t eq8(V a, V b) { return _mm512_cmpeq_epi8_mask(a.v, b.v); }
-	static uint64_t eq16(V a, V b) { return _mm512_cmpeq_epi16_mask(a.v, b.v); }
+	static uint64_t eq16(V a, V b, V w)
+	{
+		return _mm512_cmpeq_epi16_mask(a.v, w.v) | static_cast<uint64_t>(_mm512_cmpeq_epi16_mask(b.v, w.v)) << 32;
+	}
 };
 
 } // namespace

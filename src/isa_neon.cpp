@@ -21,21 +21,23 @@ struct V {
 	static void store(void *p, V x) { vst1q_u8(static_cast<uint8_t *>(p), x.v); }
 	static V splat8(unsigned char c) { return V{vdupq_n_u8(c)}; }
 	static V splat16(uint16_t h) { return V{vreinterpretq_u8_u16(vdupq_n_u16(h))}; }
-	static uint64_t eq8(V a, V b)
+	// Bit k set when byte k of a lane mask is all ones.
+	static uint64_t mask_of(uint8x16_t lanes)
 	{
-		uint8x16_t bits = vandq_u8(vceqq_u8(a.v, b.v), vld1q_u8(WEIGHTS));
+		uint8x16_t bits = vandq_u8(lanes, vld1q_u8(WEIGHTS));
 		uint8x8_t sums = vpadd_u8(vget_low_u8(bits), vget_high_u8(bits));
 		sums = vpadd_u8(sums, sums);
 		sums = vpadd_u8(sums, sums);
 		return vget_lane_u8(sums, 0) | static_cast<uint64_t>(vget_lane_u8(sums, 1)) << 8;
 	}
-	static uint64_t eq16(V a, V b)
+	static uint64_t eq8(V a, V b) { return mask_of(vceqq_u8(a.v, b.v)); }
+	// Each lane's compare narrowed to a byte, a's then b's.
+	static uint64_t eq16(V a, V b, V w)
 	{
-		uint8x8_t equal = vmovn_u16(vceqq_u16(vreinterpretq_u16_u8(a.v), vreinterpretq_u16_u8(b.v)));
-		uint8x8_t sums = vpadd_u8(vand_u8(equal, vld1_u8(WEIGHTS)), vdup_n_u8(0));
-		sums = vpadd_u8(sums, sums);
-		sums = vpadd_u8(sums, sums);
-		return vget_lane_u8(sums, 0);
+		uint16x8_t want = vreinterpretq_u16_u8(w.v);
+		uint8x8_t low = vmovn_u16(vceqq_u16(vreinterpretq_u16_u8(a.v), want));
+		uint8x8_t high = vmovn_u16(vceqq_u16(vreinterpretq_u16_u8(b.v), want));
+		return mask_of(vcombine_u8(low, high));
 	}
 };
 

@@ -10,6 +10,7 @@ namespace {
 constexpr uint64_t ONES = 0x0101010101010101u;  // 1 in every byte
 constexpr uint64_t LOW7 = 0x7f7f7f7f7f7f7f7fu;  // all but each byte's top bit
 constexpr uint64_t LOW15 = 0x7fff7fff7fff7fffu; // all but each 16-bit lane's top bit
+constexpr uint64_t LANE_ONES = 0x0001000100010001u; // 1 in every 16-bit lane
 
 // The eight bytes at p, byte k of memory in bits 8k to 8k + 7 on every
 // machine.
@@ -46,6 +47,15 @@ uint64_t zero_lanes(uint64_t x)
 {
 	uint64_t zero = ~(((x & LOW15) + LOW15) | x | LOW15);
 	return ((zero >> 15) * 0x0001000200040008u) >> 48;
+}
+
+// Nonzero when some 16-bit lane of x is zero: the top bit of such a lane
+// is set. The borrow may set the bits of lanes above a zero one too, so it
+// says only whether, not which; it is cheap, and most steps of the scan
+// match nothing.
+uint64_t zero_lane_sign(uint64_t x)
+{
+	return (x - LANE_ONES) & ~x & ~LOW15;
 }
 
 // Sixteen bytes in two words, as two words side by side keep two chains
@@ -87,7 +97,17 @@ struct V {
 
 	static uint64_t eq8(V a, V b) { return zero_bytes(a.low ^ b.low) | zero_bytes(a.high ^ b.high) << 8; }
 
-	static uint64_t eq16(V a, V b) { return zero_lanes(a.low ^ b.low) | zero_lanes(a.high ^ b.high) << 4; }
+	static uint64_t eq16(V a, V b, V w)
+	{
+		uint64_t lanes[4] = {a.low ^ w.low, a.high ^ w.high, b.low ^ w.low, b.high ^ w.high};
+		if ((zero_lane_sign(lanes[0]) | zero_lane_sign(lanes[1]) | zero_lane_sign(lanes[2]) |
+		     zero_lane_sign(lanes[3])) == 0)
+			return 0;
+		uint64_t mask = 0;
+		for (int k = 0; k < 4; k++)
+			mask |= zero_lanes(lanes[k]) << 4 * k;
+		return mask;
+	}
 };
 
 } // namespace

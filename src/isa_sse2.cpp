@@ -20,10 +20,10 @@ struct V {
 	static V splat8(unsigned char c) { return V{_mm_set1_epi8(static_cast<char>(c))}; }
 	static V splat16(uint16_t h) { return V{_mm_set1_epi16(static_cast<short>(h))}; }
 	static uint64_t eq8(V a, V b) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a.v, b.v))); }
-	static uint64_t eq16(V a, V b)
+	static uint64_t eq16(V a, V b, V w)
 	{
-		__m128i equal = _mm_cmpeq_epi16(a.v, b.v);
-		return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(equal, _mm_setzero_si128())));
+		__m128i packed = _mm_packs_epi16(_mm_cmpeq_epi16(a.v, w.v), _mm_cmpeq_epi16(b.v, w.v));
+		return static_cast<unsigned>(_mm_movemask_epi8(packed));
 	}
 };
 

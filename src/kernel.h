@@ -13,7 +13,9 @@
 //   V::store(p, v)        v's BYTES bytes to p
 //   V::splat8(b), V::splat16(h)  every lane b, or every 16-bit lane h
 //   V::eq8(a, b)          a mask, bit k set when byte k of a and b are equal
-//   V::eq16(a, b)         a mask, bit k set when 16-bit lane k are equal
+//   V::eq16(a, b, w)      a mask of two vectors' 16-bit lanes: bit k set
+//                         when lane k of a equals w's, bit BYTES / 2 + k
+//                         when lane k of b does
 // A 16-bit lane is two bytes as they lie in memory.
 #ifndef CENSUS_KERNEL_H
 #define CENSUS_KERNEL_H
@@ -171,9 +173,7 @@ inline int next_fingerprint(const uint16_t *fingerprint, int from, int n, uint16
 	static_assert(2 * LANES <= 2 * SCAN_BLOCK, "the table pads its fingerprints for two compares");
 	const V wanted = V::splat16(want);
 	for (int i = from; i < n; i += 2 * LANES) {
-		uint64_t hits = V::eq16(V::load(fingerprint + i), wanted);
-		if (n - i > LANES)
-			hits |= V::eq16(V::load(fingerprint + i + LANES), wanted) << LANES;
+		uint64_t hits = V::eq16(V::load(fingerprint + i), V::load(fingerprint + i + LANES), wanted);
 		if (hits != 0) {
 			int at = i + first_set(hits);
 			return at < n ? at : n;
@@ -201,6 +201,8 @@ template <class V>
 inline Held<V> hold(const char *name, size_t size, uint64_t seed)
 {
 	using N = typename V::Narrow;
+	if (size >= LINE_SIZE) // leaves the hash only its paths for short names
+		__builtin_unreachable();
 	Held<V> key;
 	for (size_t k = 0; k < Held<V>::PARTS; k++) {
 		size_t from = k * N::BYTES;
@@ -236,7 +238,7 @@ inline Key key_of(const Held<V> &held)
 
 // The keys of those of n names short enough for the table, under seed.
 template <class V>
-void keys_of(const Name *names, size_t n, Key *keys, uint64_t seed)
+[[gnu::flatten]] void keys_of(const Name *names, size_t n, Key *keys, uint64_t seed)
 {
 	for (size_t j = 0; j < n; j++)
 		if (names[j].size < LINE_SIZE)
@@ -312,24 +314,47 @@ bool tally_key(const Key &key, Census *census, int *distinct)
 	return tally_step<V>(hold<V>(key), census, distinct);
 }
 
+// The next line, as peek_line finds it, if it is short enough for the
+// table: its key under seed, and the index of its line feed.
+template <class V>
+inline bool peek_key(Cursor &at, uint64_t seed, Held<V> *key, size_t *lf)
+{
+	Name name;
+	if (!peek_line<V>(at, &name, lf) || name.size >= LINE_SIZE)
+		return false;
+	*key = hold<V>(name.bytes, name.size, seed);
+	return true;
+}
+
 // How one name is counted, within the table's limits: the reader's next
 // line is split off on its break, its key made, the table scanned, the
 // record counted. Takes lines until one the table cannot: too long, new to
 // a full table, or one the reader's general path must take; returns how
-// many it counted.
+// many it counted. Each line's key is made before the line ahead of it is
+// counted, so that the hash and the scan, each a chain of its own, run
+// side by side.
 template <class V>
-size_t tally_lines(Input &in, Census *census, int *distinct)
+[[gnu::flatten]] size_t tally_lines(Input &in, Census *census, int *distinct)
 {
 	Cursor at = cursor_of(in);
 	int in_use = *distinct;
 	const uint64_t seed = census->seed; // the counts' stores cannot change it
 	size_t counted = 0;
-	Name name;
+	Held<V> key;
 	size_t lf;
-	while (peek_line<V>(at, &name, &lf) && name.size < LINE_SIZE &&
-	       tally_step<V>(hold<V>(name.bytes, name.size, seed), census, &in_use)) {
-		pass_line(at, lf);
+	bool more = peek_key<V>(at, seed, &key, &lf);
+	while (more) {
+		Cursor after = at;
+		pass_line(after, lf);
+		Held<V> next_key;
+		size_t next_lf;
+		more = peek_key<V>(after, seed, &next_key, &next_lf);
+		if (!tally_step<V>(key, census, &in_use))
+			break;
+		at = after;
 		counted++;
+		key = next_key;
+		lf = next_lf;
 	}
 	put_back(in, at);
 	*distinct = in_use;
@@ -339,7 +364,7 @@ size_t tally_lines(Input &in, Census *census, int *distinct)
 // Counts names in the table, in order, up to the first that is too long for
 // it or new to a full one; returns how many it counted.
 template <class V>
-size_t tally_names(const Name *names, size_t n, Census *census, int *distinct)
+[[gnu::flatten]] size_t tally_names(const Name *names, size_t n, Census *census, int *distinct)
 {
 	const uint64_t seed = census->seed;
 	size_t i = 0;
