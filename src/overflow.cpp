@@ -135,6 +135,12 @@ int64_t &tally_at(const Overflow &overflow, uint32_t ref)
 	return entry_at(overflow.arena, ref)->tally;
 }
 
+// Starts the load of the group a hash's probe looks at first.
+void prefetch_group(const Overflow &overflow, uint32_t hash)
+{
+	__builtin_prefetch(&overflow.groups[group_at(overflow, hash, 0)]);
+}
+
 // Puts ref, of a name whose hash is hash, into the first free slot of its
 // probe, or into the crowd when there is none.
 void place(Overflow &overflow, uint32_t hash, uint32_t ref)
@@ -196,7 +202,7 @@ bool make_room(Overflow &overflow)
 		size_t n = 0;
 		for (; n < AHEAD && ref != 0; ref = next_entry(overflow, ref)) {
 			refs[n++] = ref;
-			__builtin_prefetch(&overflow.groups[group_at(overflow, entry_at(overflow.arena, ref)->hash, 0)]);
+			prefetch_group(overflow, entry_at(overflow.arena, ref)->hash);
 		}
 		for (size_t j = 0; j < n; j++)
 			place(overflow, entry_at(overflow.arena, refs[j])->hash, refs[j]);
@@ -286,21 +292,6 @@ void add_new(Overflow &overflow, std::string_view name, const Key *key, uint32_t
 		overflow.crowd.emplace(name_of(overflow, entry_at(overflow.arena, ref)), ref);
 }
 
-// Starts the loads of the slots, then of the entries, that n names of the
-// given hashes will look at, so that none is waited for alone.
-void prefetch(const Overflow &overflow, const uint32_t *hashes, size_t n)
-{
-	if (overflow.group_count == 0)
-		return;
-	for (size_t j = 0; j < n; j++)
-		__builtin_prefetch(&overflow.groups[group_at(overflow, hashes[j], 0)]);
-	for (size_t j = 0; j < n; j++) {
-		// Most names are at the first slot they look at.
-		const Slot &slot = overflow.groups[group_at(overflow, hashes[j], 0)].slot[slot_at(hashes[j], 0)];
-		if (slot.hash == hashes[j] && slot.ref != 0 && (slot.ref & TABLE_REF) == 0)
-			__builtin_prefetch(entry_at(overflow.arena, slot.ref));
-	}
-}
 
 // Counts name, whose hash is hash, in its record of a table taken or in
 // its entry, or adds an entry for it.
@@ -344,7 +335,11 @@ void count_in_overflow(Overflow &overflow, std::string_view name, const Key *key
 
 void count_many(Overflow &overflow, const Name *names, const Key *keys, const uint32_t *hashes, size_t n)
 {
-	prefetch(overflow, hashes, n);
+	// The slots of the names are most likely in no cache: their loads are
+	// all started before any is waited for.
+	if (overflow.group_count > 0)
+		for (size_t j = 0; j < n; j++)
+			prefetch_group(overflow, hashes[j]);
 	for (size_t j = 0; j < n; j++)
 		count(overflow, {names[j].bytes, names[j].size}, names[j].size < LINE_SIZE ? &keys[j] : nullptr, hashes[j],
 		      nullptr);

@@ -7,14 +7,13 @@
 
 namespace {
 
-constexpr size_t PREFETCHED = 32; // names whose look-ups are started together
+constexpr size_t PREFETCHED = 64; // names whose look-ups are started together
 
 static_assert(KEY_READ <= INPUT_PAD, "the reader's names can be read as keys");
 
 // Counts up to PREFETCHED names of the reader once the table is full.
-// Their slots, and the entries the slots point to, are most likely in no
-// cache, so the loads for all of them are started before any is waited
-// for. Returns how many it counted.
+// Their slots are most likely in no cache, so the loads of all of them are
+// started before any is waited for. Returns how many it counted.
 size_t count_batch_past_table(Input &in, Tally &tally)
 {
 	Name names[PREFETCHED];
