@@ -141,6 +141,15 @@ void prefetch_group(const Overflow &overflow, uint32_t hash)
 	__builtin_prefetch(&overflow.groups[group_at(overflow, hash, 0)]);
 }
 
+// Starts the load of the entry of the name a hash's first slot holds, if
+// it holds one of that hash: where most names are found.
+void prefetch_entry(const Overflow &overflow, uint32_t hash)
+{
+	const Slot &slot = overflow.groups[group_at(overflow, hash, 0)].slot[slot_at(hash, 0)];
+	if (slot.hash == hash && slot.ref != 0 && (slot.ref & TABLE_REF) == 0)
+		__builtin_prefetch(entry_at(overflow.arena, slot.ref));
+}
+
 // Puts ref, of a name whose hash is hash, into the first free slot of its
 // probe, or into the crowd when there is none.
 void place(Overflow &overflow, uint32_t hash, uint32_t ref)
@@ -336,13 +345,18 @@ void count_in_overflow(Overflow &overflow, std::string_view name, const Key *key
 void count_many(Overflow &overflow, const Name *names, const Key *keys, const uint32_t *hashes, size_t n)
 {
 	// The slots of the names are most likely in no cache: their loads are
-	// all started before any is waited for.
+	// all started before any is waited for. The entries they point to are
+	// fetched some names ahead, once their slots have had time to come.
+	constexpr size_t AHEAD = 16;
 	if (overflow.group_count > 0)
 		for (size_t j = 0; j < n; j++)
 			prefetch_group(overflow, hashes[j]);
-	for (size_t j = 0; j < n; j++)
+	for (size_t j = 0; j < n; j++) {
+		if (j + AHEAD < n && overflow.group_count > 0)
+			prefetch_entry(overflow, hashes[j + AHEAD]);
 		count(overflow, {names[j].bytes, names[j].size}, names[j].size < LINE_SIZE ? &keys[j] : nullptr, hashes[j],
 		      nullptr);
+	}
 }
 
 uint32_t first_entry(const Overflow &overflow)
