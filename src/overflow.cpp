@@ -20,6 +20,7 @@ constexpr int PLACE_BITS = 18;               // CHUNK_SIZE / UNIT places a chunk
 constexpr size_t MAX_CHUNKS = (size_t{1} << (31 - PLACE_BITS)) - 1; // below TABLE_REF
 
 static_assert(CHUNK_SIZE / UNIT == size_t{1} << PLACE_BITS, "a reference's place fills its bits");
+static_assert(sizeof(Ranked) == 24, "the sort's room for a name does not grow with its head");
 
 constexpr size_t FIRST_GROUPS = 128; // slots the overflow starts with, in groups
 
@@ -407,10 +408,13 @@ namespace {
 Ranked ranked(const Overflow &overflow, uint32_t ref)
 {
 	std::string_view name = name_of(overflow, entry_at(overflow.arena, ref));
-	Ranked r{{0, 0}, ref};
-	for (size_t i = 0; i < 16; i++) {
+	Ranked r{{0, 0}, 0, ref};
+	for (size_t i = 0; i < 20; i++) {
 		unsigned byte = i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
-		r.head[i / 8] = r.head[i / 8] << 8 | byte;
+		if (i < 16)
+			r.head[i / 8] = r.head[i / 8] << 8 | byte;
+		else
+			r.tail = r.tail << 8 | byte;
 	}
 	return r;
 }
@@ -435,6 +439,8 @@ std::vector<Ranked> in_byte_order(Overflow &overflow)
 			return a.head[0] < b.head[0];
 		if (a.head[1] != b.head[1])
 			return a.head[1] < b.head[1];
+		if (a.tail != b.tail)
+			return a.tail < b.tail;
 		return byte_order(name(a), name(b)) < 0;
 	});
 	return order;

@@ -48,12 +48,23 @@ def line_end(rng):
 
 def data_set(rng):
     """The lines of one data set, without the empty line that ends it."""
-    if rng.random() < 0.03:  # around the table's 1000 records
+    pick = rng.random()
+    if pick < 0.03:  # around the table's 1000 records
         distinct = rng.randint(999, 1500)
         names = [b"s%05d" % rng.randrange(100000) for _ in range(distinct)]
         names += rng.choices(names, k=rng.randint(0, 500))
         rng.shuffle(names)
         return names
+    if pick < 0.05:  # past the table, names that share their first 12 to 40 bytes
+        stem = b"Acrocephalus scirpaceus subspecies"
+        names = set()
+        while len(names) < 1200:  # more than the table holds of names short enough for it
+            names.add(stem[:rng.randint(12, 27)] + bytes(rng.choice(b"aAz \x80\xff") for _ in range(rng.randint(0, 3))))
+        while len(names) < 1300:
+            names.add(stem[:rng.randint(28, 34)] + bytes(rng.choice(b"aAz \x80\xff") for _ in range(rng.randint(0, 6))))
+        names = sorted(names)
+        rng.shuffle(names)
+        return names + rng.choices(names, k=rng.randint(0, 300))
     return [name(rng) for _ in range(rng.choice([0, 1, 1, 2, 3, 5, 8, 20, 100]))]
 
 
