@@ -285,9 +285,12 @@ int find_key(const Key &key, const Census *census, int distinct)
 	return scan<V>(hold<V>(key), census, distinct);
 }
 
+static_assert(offsetof(Species, species_name) + KEY_READ <= sizeof(Species), "a key's bytes fit a record");
+
 // The tally step: adds one to the record that holds the key's name, or
 // takes the first record not in use for it; false, with nothing changed,
 // when the name is new and the table is full.
+
 template <class V>
 inline bool tally_step(Held<V> key, Census *census, int *distinct)
 {
@@ -300,8 +303,12 @@ inline bool tally_step(Held<V> key, Census *census, int *distinct)
 		return false;
 	Species *fresh = &census->species[*distinct];
 	fresh->tally = 1;
-	Key bytes = key_of(key); // new names are rare: the copy goes through memory
-	std::memcpy(fresh->species_name, bytes.bytes, LINE_SIZE);
+	// The key's vectors go straight into the record: the name, its zeros
+	// and the padding byte after them, all within the record's bytes.
+	using N = typename V::Narrow;
+	auto *name = reinterpret_cast<unsigned char *>(fresh) + offsetof(Species, species_name);
+	for (size_t k = 0; k < Held<V>::PARTS; k++)
+		N::store(name + k * N::BYTES, key.part[k]);
 	census->fingerprint[*distinct] = fingerprint_of(key);
 	++*distinct;
 	return true;
