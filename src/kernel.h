@@ -290,7 +290,6 @@ static_assert(offsetof(Species, species_name) + KEY_READ <= sizeof(Species), "a 
 // The tally step: adds one to the record that holds the key's name, or
 // takes the first record not in use for it; false, with nothing changed,
 // when the name is new and the table is full.
-
 template <class V>
 inline bool tally_step(Held<V> key, Census *census, int *distinct)
 {

@@ -302,7 +302,6 @@ void add_new(Overflow &overflow, std::string_view name, const Key *key, uint32_t
 		overflow.crowd.emplace(name_of(overflow, entry_at(overflow.arena, ref)), ref);
 }
 
-
 // Counts name, whose hash is hash, in its record of a table taken or in
 // its entry, or adds an entry for it.
 [[gnu::always_inline]] inline void count(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash,
