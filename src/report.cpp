@@ -3,6 +3,7 @@
 #include "report.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -13,25 +14,43 @@
 
 namespace {
 
-// Writes one report line: the name, a space and its share, straight into
-// the output block.
-void print_line(Output &out, std::string_view name, int64_t tally, const Total &total)
+// Room for a report line after a name that is not put apart: KEY_READ
+// bytes of the name, the space, the share and the line end.
+constexpr size_t MOST = KEY_READ + 1 + SHARE_TEXT_SIZE + LINE_END.size();
+
+static_assert(offsetof(Species, species_name) + KEY_READ <= sizeof(Species), "a record's name can be read whole");
+
+// Ends a report line whose first size bytes are in line, in room made for
+// it: the space, the share and the line end, straight into the block.
+void end_line(Output &out, char *line, size_t size, int64_t tally, const Total &total)
 {
-	constexpr size_t MOST = LINE_SIZE + SHARE_TEXT_SIZE + LINE_END.size();
-	size_t size = 0;
-	char *line = nullptr;
-	if (name.size() < LINE_SIZE) {
-		line = room(out, MOST);
-		std::memcpy(line, name.data(), name.size());
-		size = name.size();
-	} else {
-		put(out, name.data(), name.size());
-		line = room(out, MOST);
-	}
 	line[size++] = ' ';
 	size += share_text(tally, total, line + size);
 	std::memcpy(line + size, LINE_END.data(), LINE_END.size());
 	taken(out, size + LINE_END.size());
+}
+
+// Writes the report line of a name.
+void print_line(Output &out, std::string_view name, int64_t tally, const Total &total)
+{
+	if (name.size() < LINE_SIZE) {
+		char *line = room(out, MOST);
+		std::memcpy(line, name.data(), name.size());
+		end_line(out, line, name.size(), tally, total);
+	} else {
+		put(out, name.data(), name.size());
+		end_line(out, room(out, MOST), 0, tally, total);
+	}
+}
+
+// Writes the report line of a table record, whose name is size bytes: the
+// KEY_READ bytes from the name on, all within the record, go out in one
+// fixed copy, and the rest of the line over those past the name.
+void print_record(Output &out, const Species &record, size_t size, const Total &total)
+{
+	char *line = room(out, MOST);
+	std::memcpy(line, reinterpret_cast<const char *>(&record) + offsetof(Species, species_name), KEY_READ);
+	end_line(out, line, size, record.tally, total);
 }
 
 } // namespace
@@ -55,7 +74,7 @@ void report(Output &out, Census *census, int distinct, Overflow &overflow, int64
 			prefetch(overflow, rest[j + AHEAD]);
 		Counted other = j < rest.size() ? counted(overflow, rest[j]) : Counted{};
 		if (j == rest.size() || (i < distinct && byte_order(name, other.name) < 0)) {
-			print_line(out, name, species[i].tally, total);
+			print_record(out, species[i], name.size(), total);
 			i++;
 		} else {
 			print_line(out, other.name, other.tally, total);
