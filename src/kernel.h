@@ -348,19 +348,22 @@ template <class V>
 	size_t counted = 0;
 	Held<V> key;
 	size_t lf;
-	bool more = peek_key<V>(at, seed, &key, &lf);
-	while (more) {
-		Cursor after = at;
-		pass_line(after, lf);
-		Held<V> next_key;
-		size_t next_lf;
-		more = peek_key<V>(after, seed, &next_key, &next_lf);
-		if (!tally_step<V>(key, census, &in_use))
-			break;
-		at = after;
-		counted++;
-		key = next_key;
-		lf = next_lf;
+	if (peek_key<V>(at, seed, &key, &lf)) {
+		for (;;) {
+			Cursor after = at;
+			pass_line(after, lf);
+			Held<V> next_key;
+			size_t next_lf;
+			bool more = peek_key<V>(after, seed, &next_key, &next_lf);
+			if (!tally_step<V>(key, census, &in_use))
+				break;
+			at = after;
+			counted++;
+			if (!more) // the next key was never made
+				break;
+			key = next_key;
+			lf = next_lf;
+		}
 	}
 	put_back(in, at);
 	*distinct = in_use;
