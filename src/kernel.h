@@ -285,8 +285,6 @@ int find_key(const Key &key, const Census *census, int distinct)
 	return scan<V>(hold<V>(key), census, distinct);
 }
 
-static_assert(offsetof(Species, species_name) + KEY_READ <= sizeof(Species), "a key's bytes fit a record");
-
 // The tally step: adds one to the record that holds the key's name, or
 // takes the first record not in use for it; false, with nothing changed,
 // when the name is new and the table is full.

@@ -18,8 +18,6 @@ namespace {
 // bytes of the name, the space, the share and the line end.
 constexpr size_t MOST = KEY_READ + 1 + SHARE_TEXT_SIZE + LINE_END.size();
 
-static_assert(offsetof(Species, species_name) + KEY_READ <= sizeof(Species), "a record's name can be read whole");
-
 // Ends a report line whose first size bytes are in line, in room made for
 // it: the space, the share and the line end, straight into the block.
 void end_line(Output &out, char *line, size_t size, int64_t tally, const Total &total)

@@ -19,6 +19,11 @@ struct Species {
 	char species_name[LINE_SIZE];
 };
 
+// The KEY_READ bytes from a record's name on, its padding byte last, lie
+// within the record: a key's vectors are stored there whole, and the
+// report copies them out whole.
+static_assert(offsetof(Species, species_name) + KEY_READ <= sizeof(Species), "a key's bytes fit a record");
+
 // A name of fewer than LINE_SIZE bytes as the table looks it up: its bytes
 // zero padded, and the hash of the name.
 struct Key {
