@@ -289,7 +289,9 @@ plot {plots}
     def setting(self):
         r = self.results
         c, b = r["census"], r["before"]
-        text = (f"Measured by `{r['command']}` on {r['cores']} cores ({r['cpu']}) on {r['date']}, in "
+        core = r.get("on_core")
+        held = f", every run held to core {core}" if core is not None else ""
+        text = (f"Measured by `{r['command']}` on {r['cores']} cores ({r['cpu']}){held} on {r['date']}, in "
                 f"{minutes_text(r['minutes'])}. Each figure is the median of {runs_text(r['runs'])} that alternate "
                 f"between the tools ({runs_text(min(3, r['runs']))} on the dump and the 5 M distinct names); "
                 "× census is the tool's median "

@@ -5,7 +5,7 @@
 Usage: bench/run.py [--census PATH] [--census-with PATH]
                     [--against PATH | --against-rev REV] [--runs N] [--timeout S]
                     [--inputs DIR] [--no-big] [--crafted-command CMD]
-                    [--results FILE] [--out DIR] [--smoke]
+                    [--results FILE] [--out DIR] [--cpu N | --cpu all] [--smoke]
 
 Makes the inputs (bench/make_inputs.py), times every tool on each as the
 median of alternating runs, checks that each peer whose output can be compared
@@ -24,6 +24,11 @@ census's; a missed target is reported, not an error.
 
 --against-rev REV builds census at REV and the working tree with their code
 layout pinned (bench/build_pinned.sh) and times the two side by side.
+
+Every tool runs on one core (--cpu, by default the last this process may
+use), a pipeline's stages too: a process the scheduler moves between cores
+of a virtual machine can take half as long again, and the peers' pipelines
+get the one core census gets.
 """
 import argparse
 import functools
@@ -542,7 +547,10 @@ def main():
                                                           "(default: bench/results.json)")
     parser.add_argument("--out", metavar="DIR", default=str(ROOT / "docs"),
                         help="where performance.md and the throughput picture go (default: docs/)")
+    parser.add_argument("--cpu", metavar="N", default=str(max(os.sched_getaffinity(0))),
+                        help="the core every timed run is held to, or 'all' for none (default: %(default)s)")
     args = parser.parse_args()
+    cores = len(os.sched_getaffinity(0))
 
     if args.against_rev:
         sha = git("rev-parse", "--short", args.against_rev + "^{commit}")
@@ -568,6 +576,12 @@ def main():
         args.inputs or ROOT / "build-bench" / "inputs")
     groups = make_inputs.make(inputs, args.smoke, args.crafted_command, args.big)
     runs = 1 if args.smoke else args.runs
+    # The builds and the inputs above use every core; the runs, one.
+    if args.cpu != "all":
+        try:
+            os.sched_setaffinity(0, {int(args.cpu)})
+        except (ValueError, OSError) as e:
+            raise SystemExit(f"--cpu {args.cpu}: {e}")
     started = time.monotonic()
 
     cases, failed = [], []
@@ -631,7 +645,8 @@ def main():
         "command": command_line(sys.argv[1:]),
         "smoke": args.smoke,
         "date": time.strftime("%Y-%m-%d"),
-        "cores": len(os.sched_getaffinity(0)),
+        "cores": cores,
+        "on_core": None if args.cpu == "all" else int(args.cpu),
         "cpu": platform_line(),
         "minutes": (time.monotonic() - started) / 60,
         "runs": runs,
