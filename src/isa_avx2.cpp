@@ -19,6 +19,7 @@ struct V {
 	static void store(void *p, V x) { _mm256_storeu_si256(static_cast<__m256i *>(p), x.v); }
 	static V splat8(unsigned char c) { return V{_mm256_set1_epi8(static_cast<char>(c))}; }
 	static V splat16(uint16_t h) { return V{_mm256_set1_epi16(static_cast<short>(h))}; }
+	static V first_of(V a, V b, size_t n) { return V{_mm256_blendv_epi8(b.v, a.v, load(keep_first(n)).v)}; }
 	static uint64_t eq8(V a, V b)
 	{
 		return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a.v, b.v)));

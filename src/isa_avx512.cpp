@@ -35,6 +35,11 @@ struct V {
 	static void store(void *p, V x) { _mm512_storeu_si512(p, x.v); }
 	static V splat8(unsigned char c) { return V{_mm512_set1_epi8(static_cast<char>(c))}; }
 	static V splat16(uint16_t h) { return V{_mm512_set1_epi16(static_cast<short>(h))}; }
+	static V first_of(V a, V b, size_t n)
+	{
+		__mmask64 keep = n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1;
+		return V{_mm512_mask_blend_epi8(keep, b.v, a.v)};
+	}
 	static uint64_t eq8(V a, V b) { return _mm512_cmpeq_epi8_mask(a.v, b.v); }
 	static uint64_t eq16(V a, V b, V w)
 	{

@@ -21,6 +21,7 @@ struct V {
 	static void store(void *p, V x) { vst1q_u8(static_cast<uint8_t *>(p), x.v); }
 	static V splat8(unsigned char c) { return V{vdupq_n_u8(c)}; }
 	static V splat16(uint16_t h) { return V{vreinterpretq_u8_u16(vdupq_n_u16(h))}; }
+	static V first_of(V a, V b, size_t n) { return V{vbslq_u8(load(keep_first(n)).v, a.v, b.v)}; }
 	// Bit k set when byte k of a lane mask is all ones.
 	static uint64_t mask_of(uint8x16_t lanes)
 	{

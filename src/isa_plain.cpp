@@ -87,6 +87,12 @@ struct V {
 
 	static V splat8(unsigned char c) { return V{ONES * c, ONES * c}; }
 
+	static V first_of(V a, V b, size_t n)
+	{
+		V keep = load(keep_first(n));
+		return V{(a.low & keep.low) | (b.low & ~keep.low), (a.high & keep.high) | (b.high & ~keep.high)};
+	}
+
 	static V splat16(uint16_t h)
 	{
 		unsigned char b[2];

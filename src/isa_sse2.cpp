@@ -19,6 +19,11 @@ struct V {
 	static void store(void *p, V x) { _mm_storeu_si128(static_cast<__m128i *>(p), x.v); }
 	static V splat8(unsigned char c) { return V{_mm_set1_epi8(static_cast<char>(c))}; }
 	static V splat16(uint16_t h) { return V{_mm_set1_epi16(static_cast<short>(h))}; }
+	static V first_of(V a, V b, size_t n)
+	{
+		__m128i keep = load(keep_first(n)).v;
+		return V{_mm_or_si128(_mm_and_si128(keep, a.v), _mm_andnot_si128(keep, b.v))};
+	}
 	static uint64_t eq8(V a, V b) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a.v, b.v))); }
 	static uint64_t eq16(V a, V b, V w)
 	{

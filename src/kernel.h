@@ -12,6 +12,7 @@
 //                         bytes up to BYTES from p must be readable
 //   V::store(p, v)        v's BYTES bytes to p
 //   V::splat8(b), V::splat16(h)  every lane b, or every 16-bit lane h
+//   V::first_of(a, b, n)  the first n bytes of a, then b's, for n <= BYTES
 //   V::eq8(a, b)          a mask, bit k set when byte k of a and b are equal
 //   V::eq16(a, b, w)      a mask of two vectors' 16-bit lanes: bit k set
 //                         when lane k of a equals w's, bit BYTES / 2 + k
@@ -182,6 +183,19 @@ inline int next_fingerprint(const uint16_t *fingerprint, int from, int n, uint16
 	return n;
 }
 
+// Sets the fingerprint of record i. The scan loads whole blocks of lanes,
+// each at a multiple of its size: the block is stored whole, so that the
+// next line's scan takes it from the store at once instead of waiting for
+// a store of two bytes to reach the cache. The lanes past i are stale
+// anyway; they get the same fingerprint.
+template <class V>
+inline void set_fingerprint(uint16_t *fingerprint, int i, uint16_t f)
+{
+	constexpr int LANES = V::BYTES / 2;
+	uint16_t *block = fingerprint + i / LANES * LANES;
+	V::store(block, V::first_of(V::load(block), V::splat16(f), 2 * static_cast<size_t>(i % LANES)));
+}
+
 // A key as the kernels hold it, in registers: the name's zero-padded
 // bytes in vectors of V's Narrow type, no wider than a key, and its hash.
 // Records lie 40 bytes apart: a wider load would reach into the next one,
@@ -306,7 +320,7 @@ inline bool tally_step(Held<V> key, Census *census, int *distinct)
 	auto *name = reinterpret_cast<unsigned char *>(fresh) + offsetof(Species, species_name);
 	for (size_t k = 0; k < Held<V>::PARTS; k++)
 		N::store(name + k * N::BYTES, key.part[k]);
-	census->fingerprint[*distinct] = fingerprint_of(key);
+	set_fingerprint<V>(census->fingerprint, *distinct, fingerprint_of(key));
 	++*distinct;
 	return true;
 }
