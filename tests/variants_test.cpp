@@ -53,13 +53,16 @@ TEST(Variants, NextFingerprint)
 {
 	std::mt19937 random(5);
 	alignas(64) uint16_t fingerprint[MAX_SPECIES + 2 * SCAN_BLOCK];
-	for (int round = 0; round < 300; round++) {
-		// Few values, so that hits are common, stale ones past n too.
+	for (int round = 0; round < 600; round++) {
+		// Few values, so that hits are common, stale ones past n too; or
+		// more, so that a scan often runs through many steps to a stale
+		// hit past n, or to none.
+		unsigned values = round % 2 == 0 ? 7 : 300;
 		for (auto &f : fingerprint)
-			f = static_cast<uint16_t>(random() % 7);
+			f = static_cast<uint16_t>(random() % values);
 		int n = static_cast<int>(random() % (MAX_SPECIES + 1));
 		int from = n > 0 ? static_cast<int>(random() % static_cast<unsigned>(n)) : 0;
-		auto want = static_cast<uint16_t>(random() % 8);
+		auto want = static_cast<uint16_t>(random() % (values + 1));
 		int expected = reference_next(fingerprint, from, n, want);
 		for (Isa isa : runnable())
 			ASSERT_EQ(kernels_of(isa).next_fingerprint(fingerprint, from, n, want), expected)
