@@ -24,6 +24,10 @@ struct V {
 	{
 		return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a.v, b.v)));
 	}
+	static bool any16(V a, V b, V w)
+	{
+		return _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi16(a.v, w.v), _mm256_cmpeq_epi16(b.v, w.v))) != 0;
+	}
 	// Packing works within each half of the register, so the permute puts
 	// the lanes' bytes back in order.
 	static uint64_t eq16(V a, V b, V w)

@@ -41,6 +41,10 @@ struct V {
 		return V{_mm512_mask_blend_epi8(keep, b.v, a.v)};
 	}
 	static uint64_t eq8(V a, V b) { return _mm512_cmpeq_epi8_mask(a.v, b.v); }
+	static bool any16(V a, V b, V w)
+	{
+		return (_mm512_cmpeq_epi16_mask(a.v, w.v) | _mm512_cmpeq_epi16_mask(b.v, w.v)) != 0;
+	}
 	static uint64_t eq16(V a, V b, V w)
 	{
 		return _mm512_cmpeq_epi16_mask(a.v, w.v) | static_cast<uint64_t>(_mm512_cmpeq_epi16_mask(b.v, w.v)) << 32;

@@ -32,6 +32,14 @@ struct V {
 		return vget_lane_u8(sums, 0) | static_cast<uint64_t>(vget_lane_u8(sums, 1)) << 8;
 	}
 	static uint64_t eq8(V a, V b) { return mask_of(vceqq_u8(a.v, b.v)); }
+	// Any lane of the two compares set, read as two words.
+	static bool any16(V a, V b, V w)
+	{
+		uint16x8_t want = vreinterpretq_u16_u8(w.v);
+		uint16x8_t either = vorrq_u16(vceqq_u16(vreinterpretq_u16_u8(a.v), want), vceqq_u16(vreinterpretq_u16_u8(b.v), want));
+		uint64x2_t words = vreinterpretq_u64_u16(either);
+		return (vgetq_lane_u64(words, 0) | vgetq_lane_u64(words, 1)) != 0;
+	}
 	// Each lane's compare narrowed to a byte, a's then b's.
 	static uint64_t eq16(V a, V b, V w)
 	{

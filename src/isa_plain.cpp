@@ -103,12 +103,15 @@ struct V {
 
 	static uint64_t eq8(V a, V b) { return zero_bytes(a.low ^ b.low) | zero_bytes(a.high ^ b.high) << 8; }
 
+	static bool any16(V a, V b, V w)
+	{
+		return (zero_lane_sign(a.low ^ w.low) | zero_lane_sign(a.high ^ w.high) | zero_lane_sign(b.low ^ w.low) |
+			zero_lane_sign(b.high ^ w.high)) != 0;
+	}
+
 	static uint64_t eq16(V a, V b, V w)
 	{
 		uint64_t lanes[4] = {a.low ^ w.low, a.high ^ w.high, b.low ^ w.low, b.high ^ w.high};
-		if ((zero_lane_sign(lanes[0]) | zero_lane_sign(lanes[1]) | zero_lane_sign(lanes[2]) |
-		     zero_lane_sign(lanes[3])) == 0)
-			return 0;
 		uint64_t mask = 0;
 		for (int k = 0; k < 4; k++)
 			mask |= zero_lanes(lanes[k]) << 4 * k;

@@ -25,6 +25,10 @@ struct V {
 		return V{_mm_or_si128(_mm_and_si128(keep, a.v), _mm_andnot_si128(keep, b.v))};
 	}
 	static uint64_t eq8(V a, V b) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a.v, b.v))); }
+	static bool any16(V a, V b, V w)
+	{
+		return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(a.v, w.v), _mm_cmpeq_epi16(b.v, w.v))) != 0;
+	}
 	static uint64_t eq16(V a, V b, V w)
 	{
 		__m128i packed = _mm_packs_epi16(_mm_cmpeq_epi16(a.v, w.v), _mm_cmpeq_epi16(b.v, w.v));

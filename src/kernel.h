@@ -17,6 +17,8 @@
 //   V::eq16(a, b, w)      a mask of two vectors' 16-bit lanes: bit k set
 //                         when lane k of a equals w's, bit BYTES / 2 + k
 //                         when lane k of b does
+//   V::any16(a, b, w)     whether eq16(a, b, w) is nonzero, found without
+//                         putting the lanes in order
 // A 16-bit lane is two bytes as they lie in memory.
 #ifndef CENSUS_KERNEL_H
 #define CENSUS_KERNEL_H
@@ -166,7 +168,9 @@ size_t next_names(Input &in, Name *names, size_t most)
 
 // Index of the first of fingerprint[from, n) equal to want, or n. The
 // fingerprints past n may match too, stale ones: only a hit before n counts.
-// Two compares a step, as the table pads its fingerprints for.
+// Two compares a step, as the table pads its fingerprints for. A step asks
+// only whether any lane matches; the one step where one does puts its
+// lanes in order to say which.
 template <class V>
 inline int next_fingerprint(const uint16_t *fingerprint, int from, int n, uint16_t want)
 {
@@ -174,9 +178,10 @@ inline int next_fingerprint(const uint16_t *fingerprint, int from, int n, uint16
 	static_assert(2 * LANES <= 2 * SCAN_BLOCK, "the table pads its fingerprints for two compares");
 	const V wanted = V::splat16(want);
 	for (int i = from; i < n; i += 2 * LANES) {
-		uint64_t hits = V::eq16(V::load(fingerprint + i), V::load(fingerprint + i + LANES), wanted);
-		if (hits != 0) {
-			int at = i + first_set(hits);
+		V low = V::load(fingerprint + i);
+		V high = V::load(fingerprint + i + LANES);
+		if (V::any16(low, high, wanted)) {
+			int at = i + first_set(V::eq16(low, high, wanted));
 			return at < n ? at : n;
 		}
 	}
