@@ -550,7 +550,11 @@ def main():
     parser.add_argument("--cpu", metavar="N", default=str(max(os.sched_getaffinity(0))),
                         help="the core every timed run is held to, or 'all' for none (default: %(default)s)")
     args = parser.parse_args()
-    cores = len(os.sched_getaffinity(0))
+    allowed = os.sched_getaffinity(0)
+    cores = len(allowed)
+    # Checked before the builds and the inputs, which take minutes.
+    if args.cpu != "all" and (not args.cpu.isdigit() or int(args.cpu) not in allowed):
+        raise SystemExit(f"--cpu {args.cpu}: not a core this process may use ({', '.join(map(str, sorted(allowed)))})")
 
     if args.against_rev:
         sha = git("rev-parse", "--short", args.against_rev + "^{commit}")
@@ -578,10 +582,7 @@ def main():
     runs = 1 if args.smoke else args.runs
     # The builds and the inputs above use every core; the runs, one.
     if args.cpu != "all":
-        try:
-            os.sched_setaffinity(0, {int(args.cpu)})
-        except (ValueError, OSError) as e:
-            raise SystemExit(f"--cpu {args.cpu}: {e}")
+        os.sched_setaffinity(0, {int(args.cpu)})
     started = time.monotonic()
 
     cases, failed = [], []

@@ -188,11 +188,11 @@ inline int next_fingerprint(const uint16_t *fingerprint, int from, int n, uint16
 	return n;
 }
 
-// Sets the fingerprint of record i. The scan loads whole blocks of lanes,
-// each at a multiple of its size: the block is stored whole, so that the
-// next line's scan takes it from the store at once instead of waiting for
-// a store of two bytes to reach the cache. The lanes past i are stale
-// anyway; they get the same fingerprint.
+// Sets the fingerprint of record i. The scan from the first record loads
+// whole blocks of lanes, each at a multiple of its size: the block is
+// stored whole, so that the next line's scan takes it from the store at
+// once instead of waiting for a store of two bytes to reach the cache.
+// The lanes past i are stale anyway; they get the same fingerprint.
 template <class V>
 inline void set_fingerprint(uint16_t *fingerprint, int i, uint16_t f)
 {
