@@ -197,7 +197,7 @@ template <class V>
 inline void set_fingerprint(uint16_t *fingerprint, int i, uint16_t f)
 {
 	constexpr int LANES = V::BYTES / 2;
-	uint16_t *block = fingerprint + i / LANES * LANES;
+	uint16_t *block = fingerprint + (i - i % LANES);
 	V::store(block, V::first_of(V::load(block), V::splat16(f), 2 * static_cast<size_t>(i % LANES)));
 }
 
