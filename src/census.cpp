@@ -113,9 +113,9 @@ int census_run(int in_fd, int out_fd, FILE *err, size_t block_size, uint64_t see
 	static char out_block[OUTPUT_SIZE];
 	static Census census;
 
-	census.seed = seed;
+	start_table(&census, seed);
 	Output out{.fd = out_fd, .block = out_block, .size = sizeof out_block};
-	Input in{.fd = in_fd, .block = in_block, .size = std::clamp<size_t>(block_size, 1, INPUT_SIZE), .tied = &out};
+	Input in{.fd = in_fd, .size = std::clamp<size_t>(block_size, 1, INPUT_SIZE), .tied = &out, .at = {.block = in_block}};
 	running_in = &in;
 	running_out = &out;
 	running_err = err;

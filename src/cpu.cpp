@@ -1,115 +1,126 @@
 // SPDX-License-Identifier: ISC
-// Which vector instruction sets this CPU has, and which kernels are in use.
+// Which instruction sets this CPU has, and which kernels are in use.
 #include "cpu.h"
 
-#include "kernels.h"
+#include <cstring>
 
+// Each set's kernels come from a file of their own, built with its flags.
 extern const Kernels PLAIN_KERNELS;
-#if CENSUS_X86_KERNELS
-extern const Kernels SSE2_KERNELS, AVX2_KERNELS;
+extern const Probes PLAIN_PROBES;
+#if CENSUS_KERNELS_SSE2
+extern const Kernels SSE2_KERNELS;
+extern const Probes SSE2_PROBES;
 #endif
-#if CENSUS_AVX512_KERNELS
+#if CENSUS_KERNELS_AVX2
+extern const Kernels AVX2_KERNELS;
+extern const Probes AVX2_PROBES;
+#endif
+#if CENSUS_KERNELS_AVX512
 extern const Kernels AVX512_KERNELS;
+extern const Probes AVX512_PROBES;
 #endif
-#if CENSUS_NEON_KERNELS
+#if CENSUS_KERNELS_NEON
 extern const Kernels NEON_KERNELS;
+extern const Probes NEON_PROBES;
 #endif
 
 namespace {
 
-// The widest set the CPU has.
-Isa widest()
+#if CENSUS_KERNELS_SSE2
+bool has_sse2()
 {
-#if CENSUS_X86_KERNELS
-	__builtin_cpu_init(); // this may run before the library's own constructors
+	return __builtin_cpu_supports("sse2");
+}
 #endif
-	for (Isa isa : {Isa::avx512, Isa::avx2, Isa::sse2, Isa::neon})
-		if (cpu_has(isa))
-			return isa;
-	return Isa::plain;
+
+#if CENSUS_KERNELS_AVX2
+bool has_avx2()
+{
+	return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("aes");
+}
+#endif
+
+#if CENSUS_KERNELS_AVX512
+bool has_avx512()
+{
+	return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+	       __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("aes");
+}
+#endif
+
+// Every machine runs the portable kernels, and every arm64 one NEON.
+bool always()
+{
+	return true;
 }
 
-Isa chosen = widest();
-const Kernels *in_use = &kernels_of(chosen);
+// The sets in the order of choice, a row each.
+const InstructionSet SETS[] = {
+#if CENSUS_KERNELS_AVX512
+	{"avx512", has_avx512, &AVX512_KERNELS, &AVX512_PROBES},
+#endif
+#if CENSUS_KERNELS_AVX2
+	{"avx2", has_avx2, &AVX2_KERNELS, &AVX2_PROBES},
+#endif
+#if CENSUS_KERNELS_SSE2
+	{"sse2", has_sse2, &SSE2_KERNELS, &SSE2_PROBES},
+#endif
+#if CENSUS_KERNELS_NEON
+	{"neon", always, &NEON_KERNELS, &NEON_PROBES},
+#endif
+	{"plain", always, &PLAIN_KERNELS, &PLAIN_PROBES},
+};
+
+// The first set of the order this CPU runs: the portable one at the latest.
+const InstructionSet *first_runnable()
+{
+#if CENSUS_KERNELS_SSE2
+	__builtin_cpu_init(); // this may run before the library's own constructors
+#endif
+	for (const InstructionSet &set : SETS)
+		if (set.runs_here())
+			return &set;
+	return &SETS[std::size(SETS) - 1];
+}
+
+const InstructionSet *in_use = first_runnable();
 
 } // namespace
 
-bool cpu_has(Isa isa)
+std::span<const InstructionSet> instruction_sets()
 {
-	switch (isa) {
-	case Isa::plain:
-		return true;
-#if CENSUS_X86_KERNELS
-	case Isa::sse2:
-		return __builtin_cpu_supports("sse2");
-	case Isa::avx2:
-		return __builtin_cpu_supports("avx2");
-#endif
-#if CENSUS_AVX512_KERNELS
-	case Isa::avx512:
-		return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-		       __builtin_cpu_supports("avx512vl");
-#endif
-#if CENSUS_NEON_KERNELS
-	case Isa::neon:
-		return true; // every arm64 CPU has it
-#endif
-	default:
-		return false;
-	}
+	return SETS;
 }
 
-const Kernels &kernels_of(Isa isa)
+const InstructionSet *set_named(const char *name)
 {
-	switch (isa) {
-#if CENSUS_X86_KERNELS
-	case Isa::sse2:
-		return SSE2_KERNELS;
-	case Isa::avx2:
-		return AVX2_KERNELS;
-#endif
-#if CENSUS_AVX512_KERNELS
-	case Isa::avx512:
-		return AVX512_KERNELS;
-#endif
-#if CENSUS_NEON_KERNELS
-	case Isa::neon:
-		return NEON_KERNELS;
-#endif
-	default:
-		return PLAIN_KERNELS;
-	}
+	for (const InstructionSet &set : SETS)
+		if (std::strcmp(set.name, name) == 0)
+			return &set;
+	return nullptr;
 }
 
-const Kernels &kernels()
+const InstructionSet &set_in_use()
 {
 	return *in_use;
 }
 
-Isa active_isa()
+void use_set(const InstructionSet &set)
 {
-	return chosen;
+	in_use = &set;
 }
 
-void use_isa(Isa isa)
+const Kernels &kernels()
 {
-	chosen = isa;
-	in_use = &kernels_of(isa);
+	return *in_use->kernels;
 }
 
-const char *isa_name(Isa isa)
+Key key_of(std::string_view name, const NameKey &seed)
 {
-	switch (isa) {
-	case Isa::plain:
-		return "plain";
-	case Isa::sse2:
-		return "sse2";
-	case Isa::avx2:
-		return "avx2";
-	case Isa::avx512:
-		return "avx512";
-	case Isa::neon:
-		return "neon";
-	}
-	return "?";
+	char padded[KEY_READ] = {};
+	std::memcpy(padded, name.data(), name.size());
+	Name whole{padded, name.size()};
+	Key key;
+	kernels().keys_of(&whole, 1, &key, seed);
+	return key;
 }

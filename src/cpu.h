@@ -1,26 +1,31 @@
 // SPDX-License-Identifier: ISC
-// The vector instruction sets the per-line loops come in, chosen at run
-// time, since the next machine may have other ones.
+// The instruction sets the per-line loops come in, one chosen at run time,
+// since the next machine may have other ones.
 #ifndef CENSUS_CPU_H
 #define CENSUS_CPU_H
 
-// Narrowest first. plain is portable C++, built everywhere; sse2 and avx2
-// are x86's, avx512 x86-64's, neon arm64's, each built where the machine
-// can have it, unless the build asks for portable code alone.
-enum class Isa { plain, sse2, avx2, avx512, neon };
+#include <span>
+#include <string_view>
 
-constexpr Isa ALL_ISAS[] = {Isa::plain, Isa::sse2, Isa::avx2, Isa::avx512, Isa::neon};
+#include "kernels.h"
 
-// Whether the program is built with isa and this CPU can run it.
-bool cpu_has(Isa isa);
+// Every instruction set the program is built with, in the order the choice
+// tries them; the portable one, which every machine runs, last.
+std::span<const InstructionSet> instruction_sets();
 
-// The set in use: the widest this CPU has, unless use_isa chose another.
-Isa active_isa();
+// The set named name if the program is built with it, else nullptr.
+const InstructionSet *set_named(const char *name);
 
-// Makes the loops use isa, which cpu_has must allow; for tests.
-void use_isa(Isa isa);
+// The set in use: the first of instruction_sets() this CPU runs, unless
+// use_set chose another.
+const InstructionSet &set_in_use();
 
-// The name of isa, as tests print it.
-const char *isa_name(Isa isa);
+// Makes the loops use set, which must run here; for tests.
+void use_set(const InstructionSet &set);
+
+// The key of a name shorter than LINE_SIZE bytes under the kernels in use,
+// whose hash every look-up agrees with; the name may have no readable
+// bytes after it.
+Key key_of(std::string_view name, const NameKey &seed);
 
 #endif

@@ -14,24 +14,46 @@
 constexpr size_t INPUT_SIZE = size_t{64} * 1024; // bytes read at a time
 constexpr size_t INPUT_PAD = 64;                 // readable bytes past a block, for vector loads
 
+// The reader's place in its block: block[pos, len) is not used yet, and
+// bit k of breaks stands for block[base + k], a line feed or NUL not yet
+// passed, found by scanning block[base, end), at most 64 bytes. The
+// kernels move it along the lines they take (kernel.h); the reader, when it
+// reads more (input.cpp).
+struct Cursor {
+	char *block; // INPUT_PAD readable bytes past the reader's size
+	size_t pos = 0;
+	size_t len = 0;
+	size_t base = 0;
+	size_t end = 0;
+	uint64_t breaks = 0;
+};
+
+// Passes the line whose line feed is block[lf], the first break left.
+inline void pass_line(Cursor &at, size_t lf)
+{
+	at.breaks &= at.breaks - 1;
+	at.pos = lf + 1;
+}
+
+// Moves to block[pos], forgetting every break found: those before pos may
+// have been passed already, those after it are found again.
+inline void restart_at(Cursor &at, size_t pos)
+{
+	at.pos = at.base = at.end = pos;
+	at.breaks = 0;
+}
+
 // A file descriptor and the bytes read from it that are not used yet.
 struct Input {
 	int fd;
-	char *block;  // size + INPUT_PAD bytes; those past len are never used
-	size_t size;  // at least 1
+	size_t size;  // of the block, at least 1
 	Output *tied; // flushed before each read, so a report shows before we wait;
 	              // no read is made once it has failed
-	size_t pos = 0;       // first unused byte of block
-	size_t len = 0;       // bytes held in block
+	Cursor at;
 	bool ended = false;   // the descriptor has no more bytes, or failed
 	int error = 0;        // errno of a failed read, or 0
 	std::string spill{};  // the name of a line longer than the block
 	char stash[INPUT_PAD] = {}; // a short name from spill, with readable bytes after it
-	// The breaks (line feeds and NULs) of block[pos, end) not yet passed:
-	// bit k stands for block[base + k]; end - base is at most 64.
-	size_t base = 0;
-	size_t end = 0;
-	uint64_t breaks = 0;
 };
 
 // A name as the reader hands it out: its bytes and their number.

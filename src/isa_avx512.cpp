@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: ISC
 // The kernels with AVX-512: sixty-four bytes a vector, compares straight
-// into mask registers and loads under a mask.
+// into mask registers and loads under a mask, and the AES hash.
 #include <immintrin.h>
 
+#include "aes_hash.h"
 #include "kernel.h"
 
 namespace {
@@ -27,30 +28,15 @@ struct V {
 	__m512i v;
 
 	static V load(const void *p) { return V{_mm512_loadu_si512(p)}; }
-	static V load_prefix(const char *p, size_t n)
-	{
-		__mmask64 keep = n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1;
-		return V{_mm512_maskz_loadu_epi8(keep, p)};
-	}
-	static void store(void *p, V x) { _mm512_storeu_si512(p, x.v); }
 	static V splat8(unsigned char c) { return V{_mm512_set1_epi8(static_cast<char>(c))}; }
-	static V splat16(uint16_t h) { return V{_mm512_set1_epi16(static_cast<short>(h))}; }
-	static V first_of(V a, V b, size_t n)
-	{
-		__mmask64 keep = n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1;
-		return V{_mm512_mask_blend_epi8(keep, b.v, a.v)};
-	}
 	static uint64_t eq8(V a, V b) { return _mm512_cmpeq_epi8_mask(a.v, b.v); }
-	static bool any16(V a, V b, V w)
+	static uint64_t hash(const V32 *key, const char *, size_t, const NameKey &seed)
 	{
-		return (_mm512_cmpeq_epi16_mask(a.v, w.v) | _mm512_cmpeq_epi16_mask(b.v, w.v)) != 0;
-	}
-	static uint64_t eq16(V a, V b, V w)
-	{
-		return _mm512_cmpeq_epi16_mask(a.v, w.v) | static_cast<uint64_t>(_mm512_cmpeq_epi16_mask(b.v, w.v)) << 32;
+		return aes_hash(_mm256_castsi256_si128(key->v), _mm256_extracti128_si256(key->v, 1), seed);
 	}
 };
 
 } // namespace
 
 extern const Kernels AVX512_KERNELS = kernels_over<V>();
+extern const Probes AVX512_PROBES = probes_over<V>();

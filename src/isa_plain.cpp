@@ -9,8 +9,6 @@ namespace {
 
 constexpr uint64_t ONES = 0x0101010101010101u;  // 1 in every byte
 constexpr uint64_t LOW7 = 0x7f7f7f7f7f7f7f7fu;  // all but each byte's top bit
-constexpr uint64_t LOW15 = 0x7fff7fff7fff7fffu; // all but each 16-bit lane's top bit
-constexpr uint64_t LANE_ONES = 0x0001000100010001u; // 1 in every 16-bit lane
 
 // The eight bytes at p, byte k of memory in bits 8k to 8k + 7 on every
 // machine.
@@ -42,22 +40,6 @@ uint64_t zero_bytes(uint64_t x)
 	return ((zero >> 7) * 0x0102040810204080u) >> 56;
 }
 
-// The same with 16-bit lanes: bit k set when lane k of x is zero.
-uint64_t zero_lanes(uint64_t x)
-{
-	uint64_t zero = ~(((x & LOW15) + LOW15) | x | LOW15);
-	return ((zero >> 15) * 0x0001000200040008u) >> 48;
-}
-
-// Nonzero when some 16-bit lane of x is zero: the top bit of such a lane
-// is set. The borrow may set the bits of lanes above a zero one too, so it
-// says only whether, not which; it is cheap, and most steps of the scan
-// match nothing.
-uint64_t zero_lane_sign(uint64_t x)
-{
-	return (x - LANE_ONES) & ~x & ~LOW15;
-}
-
 // Sixteen bytes in two words, as two words side by side keep two chains
 // of the compare going at once.
 struct V {
@@ -87,38 +69,15 @@ struct V {
 
 	static V splat8(unsigned char c) { return V{ONES * c, ONES * c}; }
 
-	static V first_of(V a, V b, size_t n)
-	{
-		V keep = load(keep_first(n));
-		return V{(a.low & keep.low) | (b.low & ~keep.low), (a.high & keep.high) | (b.high & ~keep.high)};
-	}
-
-	static V splat16(uint16_t h)
-	{
-		unsigned char b[2];
-		std::memcpy(b, &h, 2);
-		uint64_t x = 0x0001000100010001u * (b[0] | static_cast<uint64_t>(b[1]) << 8);
-		return V{x, x};
-	}
-
 	static uint64_t eq8(V a, V b) { return zero_bytes(a.low ^ b.low) | zero_bytes(a.high ^ b.high) << 8; }
 
-	static bool any16(V a, V b, V w)
+	static uint64_t hash(const V *, const char *name, size_t size, const NameKey &seed)
 	{
-		return (zero_lane_sign(a.low ^ w.low) | zero_lane_sign(a.high ^ w.high) | zero_lane_sign(b.low ^ w.low) |
-			zero_lane_sign(b.high ^ w.high)) != 0;
-	}
-
-	static uint64_t eq16(V a, V b, V w)
-	{
-		uint64_t lanes[4] = {a.low ^ w.low, a.high ^ w.high, b.low ^ w.low, b.high ^ w.high};
-		uint64_t mask = 0;
-		for (int k = 0; k < 4; k++)
-			mask |= zero_lanes(lanes[k]) << 4 * k;
-		return mask;
+		return hash_name(name, size, seed.seed);
 	}
 };
 
 } // namespace
 
 extern const Kernels PLAIN_KERNELS = kernels_over<V>();
+extern const Probes PLAIN_PROBES = probes_over<V>();

@@ -8,18 +8,14 @@
 // V holds BYTES bytes, names V::Narrow, a vector type of at most KEY_READ
 // bytes for names (V itself, where it is that narrow), and gives:
 //   V::load(p)            BYTES bytes from p, unaligned
-//   V::load_prefix(p, n)  the first n bytes from p, zeros after them; the
-//                         bytes up to BYTES from p must be readable
-//   V::store(p, v)        v's BYTES bytes to p
-//   V::splat8(b), V::splat16(h)  every lane b, or every 16-bit lane h
-//   V::first_of(a, b, n)  the first n bytes of a, then b's, for n <= BYTES
+//   V::splat8(b)          every lane b
 //   V::eq8(a, b)          a mask, bit k set when byte k of a and b are equal
-//   V::eq16(a, b, w)      a mask of two vectors' 16-bit lanes: bit k set
-//                         when lane k of a equals w's, bit BYTES / 2 + k
-//                         when lane k of b does
-//   V::any16(a, b, w)     whether eq16(a, b, w) is nonzero, found without
-//                         putting the lanes in order
-// A 16-bit lane is two bytes as they lie in memory.
+//   V::hash(key, name, size, seed)  the hash of a name of size bytes, whose
+//                         zero-padded bytes are the Narrow vectors at key
+// and its Narrow type load, eq8, and
+//   load_prefix(p, n)     the first n bytes from p, zeros after them; the
+//                         bytes up to BYTES from p must be readable
+//   store(p, v)           v's BYTES bytes to p
 #ifndef CENSUS_KERNEL_H
 #define CENSUS_KERNEL_H
 
@@ -55,12 +51,6 @@ inline int first_set(uint64_t mask)
 	return __builtin_ctzll(mask);
 }
 
-// The smaller of a and b.
-inline size_t smaller(size_t a, size_t b)
-{
-	return a < b ? a : b;
-}
-
 // Bit k set when p[k] is a line feed or a NUL, for k < 64.
 template <class V>
 inline uint64_t breaks_of(const char *p)
@@ -75,31 +65,6 @@ inline uint64_t breaks_of(const char *p)
 	return mask;
 }
 
-// The reader's place in its block, copied out of it so that the loops keep
-// it in registers: the bytes block[pos, len) are unused, and bit k of breaks
-// stands for block[base + k], a line feed or NUL not yet passed; end - base
-// is at most 64.
-struct Cursor {
-	const char *block;
-	size_t pos, len, base, end;
-	uint64_t breaks;
-};
-
-// The reader's place.
-inline Cursor cursor_of(const Input &in)
-{
-	return Cursor{in.block, in.pos, in.len, in.base, in.end, in.breaks};
-}
-
-// Puts the place the loops reached back into the reader.
-inline void put_back(Input &in, const Cursor &at)
-{
-	in.pos = at.pos;
-	in.base = at.base;
-	in.end = at.end;
-	in.breaks = at.breaks;
-}
-
 // Scans the chunk of up to 64 bytes from block[from] for breaks; bytes past
 // len are stale and never count.
 template <class V>
@@ -110,95 +75,55 @@ void scan_chunk(Cursor &at, size_t from)
 	if (held < 64)
 		at.breaks &= (uint64_t{1} << held) - 1;
 	at.base = from;
-	at.end = from + smaller(held, 64);
+	at.end = held < 64 ? at.len : from + 64;
 }
 
-// scan_chunk for the reader itself, on its general path.
+// The index of the first break not yet passed, scanning on as far as the
+// block goes; false when there is none.
 template <class V>
-void scan_input(Input &in, size_t from)
-{
-	Cursor at = cursor_of(in);
-	scan_chunk<V>(at, from);
-	put_back(in, at);
-}
-
-// The next line, if it lies whole in the block, ends in a line feed, is
-// not empty and holds no NUL: its name, without a CR before the line feed,
-// and the index of its line feed. Nothing is passed yet.
-template <class V>
-inline bool peek_line(Cursor &at, Name *name, size_t *lf)
+inline bool next_break(Cursor &at, size_t *index)
 {
 	while (at.breaks == 0) {
 		if (at.end == at.len)
 			return false;
 		scan_chunk<V>(at, at.end);
 	}
-	size_t next = at.base + static_cast<size_t>(first_set(at.breaks));
-	if (at.block[next] != '\n' || next == at.pos)
-		return false;
-	size_t size = next - at.pos - (at.block[next - 1] == '\r');
-	if (size == 0)
-		return false;
-	*name = Name{at.block + at.pos, size};
-	*lf = next;
+	*index = at.base + static_cast<size_t>(first_set(at.breaks));
 	return true;
 }
 
-// Passes the line that peek_line found, up to its line feed.
-inline void pass_line(Cursor &at, size_t lf)
-{
-	at.breaks &= at.breaks - 1;
-	at.pos = lf + 1;
-}
-
-// Takes up to most names, as peek_line finds them; returns how many.
+// Splits off up to most of the lines ahead that lie whole in the block and
+// end in a line feed; the name of each is its bytes before the line feed,
+// less a CR just before it, or before a NUL in it. Stops before a line
+// that ends the data set (empty, or beginning with a NUL) and before one
+// the block does not hold whole: the reader's general path takes those.
+// Returns how many it split off.
 template <class V>
-size_t next_names(Input &in, Name *names, size_t most)
+size_t next_names(Cursor &at, Name *names, size_t most)
 {
-	Cursor at = cursor_of(in);
 	size_t n = 0;
-	size_t lf;
-	while (n < most && peek_line<V>(at, &names[n], &lf)) {
-		pass_line(at, lf);
-		n++;
-	}
-	put_back(in, at);
-	return n;
-}
-
-// Index of the first of fingerprint[from, n) equal to want, or n. The
-// fingerprints past n may match too, stale ones: only a hit before n counts.
-// Two compares a step, as the table pads its fingerprints for. A step asks
-// only whether any lane matches; the one step where one does puts its
-// lanes in order to say which.
-template <class V>
-inline int next_fingerprint(const uint16_t *fingerprint, int from, int n, uint16_t want)
-{
-	constexpr int LANES = V::BYTES / 2;
-	static_assert(2 * LANES <= 2 * SCAN_BLOCK, "the table pads its fingerprints for two compares");
-	const V wanted = V::splat16(want);
-	for (int i = from; i < n; i += 2 * LANES) {
-		V low = V::load(fingerprint + i);
-		V high = V::load(fingerprint + i + LANES);
-		if (V::any16(low, high, wanted)) {
-			int at = i + first_set(V::eq16(low, high, wanted));
-			return at < n ? at : n;
+	size_t end;
+	while (n < most && next_break<V>(at, &end) && end > at.pos) {
+		size_t size = end - at.pos;
+		if (at.block[end] == '\n') {
+			size -= at.block[end - 1] == '\r';
+			if (size == 0) // a CR alone: an empty line
+				break;
+		} else {
+			// The name ends at the NUL; the line goes on to its line
+			// feed, past any NULs after it.
+			Cursor rest = at;
+			do
+				rest.breaks &= rest.breaks - 1;
+			while (next_break<V>(rest, &end) && rest.block[end] != '\n');
+			if (rest.breaks == 0)
+				break;
+			at = rest;
 		}
+		names[n++] = Name{at.block + at.pos, size};
+		pass_line(at, end);
 	}
 	return n;
-}
-
-// Sets the fingerprint of record i. The scan from the first record loads
-// whole blocks of lanes, each at a multiple of its size: the block is
-// stored whole, so that the next line's scan takes it from the store at
-// once instead of waiting for a store of two bytes to reach the cache.
-// The lanes past i are stale anyway; they get the same fingerprint.
-template <class V>
-inline void set_fingerprint(uint16_t *fingerprint, int i, uint16_t f)
-{
-	constexpr int LANES = V::BYTES / 2;
-	uint16_t *block = fingerprint + (i - i % LANES);
-	V::store(block, V::first_of(V::load(block), V::splat16(f), 2 * static_cast<size_t>(i % LANES)));
 }
 
 // A key as the kernels hold it, in registers: the name's zero-padded
@@ -206,7 +131,7 @@ inline void set_fingerprint(uint16_t *fingerprint, int i, uint16_t f)
 // Records lie 40 bytes apart: a wider load would reach into the next one,
 // and wait for a count just stored there.
 template <class V>
-struct Held {
+struct LoadedKey {
 	using N = typename V::Narrow;
 	static_assert(N::BYTES <= KEY_READ, "a key's vectors cover it");
 	static constexpr size_t PARTS = KEY_READ / N::BYTES;
@@ -215,104 +140,105 @@ struct Held {
 };
 
 // The key of a name shorter than LINE_SIZE bytes that has readable bytes
-// after it up to KEY_READ from its first, under seed.
+// after it up to KEY_READ from its first, under the run's key.
 template <class V>
-inline Held<V> hold(const char *name, size_t size, uint64_t seed)
+inline LoadedKey<V> load_key(const char *name, size_t size, const NameKey &seed)
 {
 	using N = typename V::Narrow;
 	if (size >= LINE_SIZE) // leaves the hash only its paths for short names
 		__builtin_unreachable();
-	Held<V> key;
-	for (size_t k = 0; k < Held<V>::PARTS; k++) {
+	LoadedKey<V> key;
+	for (size_t k = 0; k < LoadedKey<V>::PARTS; k++) {
 		size_t from = k * N::BYTES;
 		key.part[k] = N::load_prefix(name + from, size > from ? size - from : 0);
 	}
-	key.hash = hash_name(name, size, seed);
+	key.hash = V::hash(key.part, name, size, seed);
 	return key;
 }
 
 // A key made elsewhere, as the kernels hold it.
 template <class V>
-inline Held<V> hold(const Key &key)
+inline LoadedKey<V> load_key(const Key &key)
 {
 	using N = typename V::Narrow;
-	Held<V> held;
-	for (size_t k = 0; k < Held<V>::PARTS; k++)
-		held.part[k] = N::load(key.bytes + k * N::BYTES);
-	held.hash = key.hash;
-	return held;
+	LoadedKey<V> loaded;
+	for (size_t k = 0; k < LoadedKey<V>::PARTS; k++)
+		loaded.part[k] = N::load(key.bytes + k * N::BYTES);
+	loaded.hash = key.hash;
+	return loaded;
 }
 
-// The key itself.
+// A key as the rest of the program keeps it, in memory.
 template <class V>
-inline Key key_of(const Held<V> &held)
+inline Key stored_key(const LoadedKey<V> &loaded)
 {
 	using N = typename V::Narrow;
 	Key key;
-	for (size_t k = 0; k < Held<V>::PARTS; k++)
-		N::store(key.bytes + k * N::BYTES, held.part[k]);
-	key.hash = held.hash;
+	for (size_t k = 0; k < LoadedKey<V>::PARTS; k++)
+		N::store(key.bytes + k * N::BYTES, loaded.part[k]);
+	key.hash = loaded.hash;
 	return key;
 }
 
-// The keys of those of n names short enough for the table, under seed.
+// The keys of those of n names short enough for the table.
 template <class V>
-[[gnu::flatten]] void keys_of(const Name *names, size_t n, Key *keys, uint64_t seed)
+[[gnu::flatten]] void keys_of(const Name *names, size_t n, Key *keys, const NameKey &seed)
 {
 	for (size_t j = 0; j < n; j++)
 		if (names[j].size < LINE_SIZE)
-			keys[j] = key_of(hold<V>(names[j].bytes, names[j].size, seed));
+			keys[j] = stored_key(load_key<V>(names[j].bytes, names[j].size, seed));
 }
 
 // Whether the record holds the key's name. Both are zero padded past the
 // name, so the first LINE_SIZE bytes decide, as strcmp would.
 template <class V>
-inline bool same_name(const Species &record, Held<V> key)
+inline bool same_name(const Species &record, const LoadedKey<V> &key)
 {
 	using N = typename V::Narrow;
 	uint64_t equal = 0;
-	for (size_t k = 0; k < Held<V>::PARTS; k++)
+	for (size_t k = 0; k < LoadedKey<V>::PARTS; k++)
 		equal |= N::eq8(N::load(record.species_name + k * N::BYTES), key.part[k]) << (k * N::BYTES);
 	const uint64_t name_bytes = (uint64_t{1} << LINE_SIZE) - 1;
 	return (equal & name_bytes) == name_bytes;
 }
 
-// The fingerprint the scan compares: the high 16 bits of the hash.
+// Where a key's name is in the table: the index of the record that holds
+// it, or -1, and then the free slot where a record for it would go.
+struct Place {
+	int index;
+	size_t slot;
+};
+
+// Looks for the key's name from its first slot on, up to a free one. A
+// slot names a record in use, or one past distinct that an earlier data
+// set left, which never counts.
 template <class V>
-inline uint16_t fingerprint_of(const Held<V> &key)
+inline Place place_of(const LoadedKey<V> &key, const Census *census, int distinct)
 {
-	return static_cast<uint16_t>(key.hash >> 48);
+	size_t s = first_slot(key.hash);
+	for (unsigned taken; (taken = census->slot[s]) != 0; s = next_slot(s))
+		if (static_cast<int>(taken) <= distinct && same_name<V>(census->species[taken - 1], key))
+			return {static_cast<int>(taken) - 1, s};
+	return {-1, s};
 }
 
-// The scan: the records in use from index 0 up; the first that holds the
-// key's name, or -1.
+// The lookup: the index of the record among the first distinct whose name
+// is the key's, or -1.
 template <class V>
-inline int scan(Held<V> key, const Census *census, int distinct)
+inline int find(const LoadedKey<V> &key, const Census *census, int distinct)
 {
-	uint16_t want = fingerprint_of(key);
-	for (int i = next_fingerprint<V>(census->fingerprint, 0, distinct, want); i < distinct;
-	     i = next_fingerprint<V>(census->fingerprint, i + 1, distinct, want))
-		if (same_name<V>(census->species[i], key))
-			return i;
-	return -1;
-}
-
-// The scan for a key made elsewhere.
-template <class V>
-int find_key(const Key &key, const Census *census, int distinct)
-{
-	return scan<V>(hold<V>(key), census, distinct);
+	return place_of<V>(key, census, distinct).index;
 }
 
 // The tally step: adds one to the record that holds the key's name, or
 // takes the first record not in use for it; false, with nothing changed,
 // when the name is new and the table is full.
 template <class V>
-inline bool tally_step(Held<V> key, Census *census, int *distinct)
+inline bool tally_step(const LoadedKey<V> &key, Census *census, int *distinct)
 {
-	int i = scan<V>(key, census, *distinct);
-	if (i >= 0) {
-		census->species[i].tally++;
+	Place at = place_of<V>(key, census, *distinct);
+	if (at.index >= 0) {
+		census->species[at.index].tally++;
 		return true;
 	}
 	if (*distinct == MAX_SPECIES)
@@ -323,9 +249,10 @@ inline bool tally_step(Held<V> key, Census *census, int *distinct)
 	// and the padding byte after them, all within the record's bytes.
 	using N = typename V::Narrow;
 	auto *name = reinterpret_cast<unsigned char *>(fresh) + offsetof(Species, species_name);
-	for (size_t k = 0; k < Held<V>::PARTS; k++)
+	for (size_t k = 0; k < LoadedKey<V>::PARTS; k++)
 		N::store(name + k * N::BYTES, key.part[k]);
-	set_fingerprint<V>(census->fingerprint, *distinct, fingerprint_of(key));
+	census->slot[at.slot] = static_cast<uint16_t>(*distinct + 1);
+	census->slot_of[*distinct] = static_cast<uint16_t>(at.slot);
 	++*distinct;
 	return true;
 }
@@ -334,55 +261,43 @@ inline bool tally_step(Held<V> key, Census *census, int *distinct)
 template <class V>
 bool tally_key(const Key &key, Census *census, int *distinct)
 {
-	return tally_step<V>(hold<V>(key), census, distinct);
+	return tally_step<V>(load_key<V>(key), census, distinct);
 }
 
-// The next line, as peek_line finds it, if it is short enough for the
-// table: its key under seed, and the index of its line feed.
-template <class V>
-inline bool peek_key(Cursor &at, uint64_t seed, Held<V> *key, size_t *lf)
-{
-	Name name;
-	if (!peek_line<V>(at, &name, lf) || name.size >= LINE_SIZE)
-		return false;
-	*key = hold<V>(name.bytes, name.size, seed);
-	return true;
-}
+// Lines split off, keyed and counted together: the keys of a batch do not
+// wait on each other, nor its counts on the splitting.
+constexpr size_t BATCH = 16;
 
-// How one name is counted, within the table's limits: the reader's next
-// line is split off on its break, its key made, the table scanned, the
-// record counted. Takes lines until one the table cannot: too long, new to
-// a full table, or one the reader's general path must take; returns how
-// many it counted. Each line's key is made before the line ahead of it is
-// counted, so that the hash and the scan, each a chain of its own, run
-// side by side.
+// Counts the reader's lines in the table, as next_names gives them, a batch
+// at a time: each batch is split off, then its keys made, then counted.
+// Stops before a line the table cannot take (too long, or new to a full
+// table) and where next_names stops; returns how many it counted.
 template <class V>
-[[gnu::flatten]] size_t tally_lines(Input &in, Census *census, int *distinct)
+[[gnu::flatten]] size_t tally_lines(Cursor &place, Census *census, int *distinct)
 {
-	Cursor at = cursor_of(in);
+	Cursor at = place; // in registers, not in the reader
 	int in_use = *distinct;
-	const uint64_t seed = census->seed; // the counts' stores cannot change it
+	const NameKey seed = census->key; // the counts' stores cannot change it
 	size_t counted = 0;
-	Held<V> key;
-	size_t lf;
-	if (peek_key<V>(at, seed, &key, &lf)) {
-		for (;;) {
-			Cursor after = at;
-			pass_line(after, lf);
-			Held<V> next_key;
-			size_t next_lf;
-			bool more = peek_key<V>(after, seed, &next_key, &next_lf);
-			if (!tally_step<V>(key, census, &in_use))
-				break;
-			at = after;
-			counted++;
-			if (!more) // the next key was never made
-				break;
-			key = next_key;
-			lf = next_lf;
+	for (;;) {
+		Name names[BATCH];
+		size_t n = next_names<V>(at, names, BATCH);
+		LoadedKey<V> keys[BATCH];
+		size_t keyed = 0;
+		for (; keyed < n && names[keyed].size < LINE_SIZE; keyed++)
+			keys[keyed] = load_key<V>(names[keyed].bytes, names[keyed].size, seed);
+		size_t done = 0;
+		while (done < keyed && tally_step<V>(keys[done], census, &in_use))
+			done++;
+		counted += done;
+		if (done < n) { // the line is left for the reader's general path
+			restart_at(at, static_cast<size_t>(names[done].bytes - at.block));
+			break;
 		}
+		if (n < BATCH)
+			break;
 	}
-	put_back(in, at);
+	place = at;
 	*distinct = in_use;
 	return counted;
 }
@@ -392,19 +307,33 @@ template <class V>
 template <class V>
 [[gnu::flatten]] size_t tally_names(const Name *names, size_t n, Census *census, int *distinct)
 {
-	const uint64_t seed = census->seed;
+	const NameKey &seed = census->key;
 	size_t i = 0;
-	while (i < n && names[i].size < LINE_SIZE && tally_step<V>(hold<V>(names[i].bytes, names[i].size, seed), census, distinct))
+	while (i < n && names[i].size < LINE_SIZE &&
+	       tally_step<V>(load_key<V>(names[i].bytes, names[i].size, seed), census, distinct))
 		i++;
 	return i;
+}
+
+// The index of the record that holds a key made elsewhere, or -1.
+template <class V>
+int find_key(const Key &key, const Census *census, int distinct)
+{
+	return find<V>(load_key<V>(key), census, distinct);
 }
 
 // The kernels built over V.
 template <class V>
 constexpr Kernels kernels_over()
 {
-	return Kernels{breaks_of<V>, scan_input<V>, next_names<V>, next_fingerprint<V>, keys_of<V>,
-		       find_key<V>, tally_key<V>, tally_lines<V>, tally_names<V>};
+	return Kernels{next_names<V>, keys_of<V>, tally_key<V>, tally_lines<V>};
+}
+
+// The probes over V, for the tests.
+template <class V>
+constexpr Probes probes_over()
+{
+	return Probes{breaks_of<V>, find_key<V>, tally_names<V>};
 }
 
 } // namespace

@@ -8,45 +8,50 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cpu.h"
 #include "input.h"
 #include "species_table.h"
 
+// What the program calls of an instruction set's kernels.
 struct Kernels {
-	// Bit k set when p[k] is a line feed or a NUL, k < 64.
-	uint64_t (*breaks_of)(const char *p);
-	// Finds the breaks of the reader's chunk of up to 64 bytes from
-	// block[from], as the per-line loops do.
-	void (*scan_chunk)(Input &in, size_t from);
-	// Gives up to most names of the lines that lie whole in the reader's
-	// block and end in a line feed, stopping before an empty one or one
+	// Gives up to most names of the lines that lie whole in the block and
+	// end in a line feed, stopping before an empty one or one that starts
 	// with a NUL; returns how many. It never reads.
-	size_t (*next_names)(Input &in, Name *names, size_t most);
-	// Index of the first of fingerprint[from, n) equal to want, or n.
-	int (*next_fingerprint)(const uint16_t *fingerprint, int from, int n, uint16_t want);
-	// The keys under seed of those of n names short enough for the table,
-	// each followed by readable bytes up to KEY_READ from its first.
-	void (*keys_of)(const Name *names, size_t n, Key *keys, uint64_t seed);
-	// The scan: index of the first record in use that holds the key's
-	// name, or -1.
-	int (*find)(const Key &key, const Census *census, int distinct);
+	size_t (*next_names)(Cursor &at, Name *names, size_t most);
+	// The keys of those of n names short enough for the table, each
+	// followed by readable bytes up to KEY_READ from its first.
+	void (*keys_of)(const Name *names, size_t n, Key *keys, const NameKey &seed);
 	// The tally step for one key; false, with nothing changed, when the
 	// name is new and the table is full.
-	bool (*tally_step)(const Key &key, Census *census, int *distinct);
+	bool (*tally_key)(const Key &key, Census *census, int *distinct);
 	// Counts the reader's next lines in the table, as next_names would
 	// give them, up to the first that is too long for it or new to a full
 	// one; returns how many it counted.
-	size_t (*tally_lines)(Input &in, Census *census, int *distinct);
+	size_t (*tally_lines)(Cursor &at, Census *census, int *distinct);
+};
+
+// The kernels' inner steps, which the tests compare with references of
+// their own.
+struct Probes {
+	// Bit k set when p[k] is a line feed or a NUL, k < 64.
+	uint64_t (*breaks_of)(const char *p);
+	// The lookup: index of the first record in use that holds the key's
+	// name, or -1.
+	int (*find_key)(const Key &key, const Census *census, int distinct);
 	// Counts names in the table, in order, up to the first that is too
-	// long for it or new to a full one; returns how many it counted. For
-	// tests: the reader's lines go through tally_lines.
+	// long for it or new to a full one; returns how many it counted.
 	size_t (*tally_names)(const Name *names, size_t n, Census *census, int *distinct);
 };
 
-// The kernels of isa, which the program must be built with.
-const Kernels &kernels_of(Isa isa);
+// An instruction set the kernels come in: its name, whether this CPU runs
+// it, and its kernels (cpu.cpp).
+struct InstructionSet {
+	const char *name;
+	bool (*runs_here)();
+	const Kernels *kernels;
+	const Probes *probes;
+};
 
-// The kernels in use: those of active_isa().
+// The kernels in use.
 const Kernels &kernels();
 
 #endif

@@ -11,6 +11,7 @@
 #include <new>
 #include <utility>
 
+#include "cpu.h"
 #include "name_hash.h"
 
 namespace {
@@ -165,7 +166,7 @@ void place(Overflow &overflow, uint32_t hash, uint32_t ref)
 uint32_t record_hash(const Census *census, int i)
 {
 	std::string_view name = name_of(census->species[i]);
-	return overflow_hash(key_of(name.data(), name.size(), census->seed));
+	return overflow_hash(key_of(name, census->key));
 }
 
 // Places the records of the table taken.
@@ -394,7 +395,7 @@ int64_t overflow_tally(Overflow &overflow, std::string_view name, uint32_t hash)
 		return 0;
 	Key key;
 	if (name.size() < LINE_SIZE)
-		key = key_of(name.data(), name.size(), overflow.table != nullptr ? overflow.table->seed : 0);
+		key = key_of(name, overflow.table != nullptr ? overflow.table->key : NameKey{});
 	Place at = look_up(overflow, name, name.size() < LINE_SIZE ? &key : nullptr, hash);
 	if (!at.held && at.ref == 0)
 		return 0;

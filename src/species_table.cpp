@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: ISC
-// The census table: keys, the lookup and the sort order.
+// The census table: emptying it, and the order of its names.
 #include "species_table.h"
 
 #include <bit>
 #include <initializer_list>
-
-#include "kernels.h"
-#include "name_hash.h"
 
 namespace {
 
@@ -23,20 +20,17 @@ uint64_t big_endian_word(const char *p)
 
 } // namespace
 
-Key key_of(const char *name, size_t size, uint64_t seed)
+void start_table(Census *census, uint64_t seed)
 {
-	Key key{};
-	std::memcpy(key.bytes, name, size);
-	key.hash = hash_name(name, size, seed);
-	return key;
+	std::memset(census->slot, 0, sizeof census->slot);
+	census->key = name_key(seed);
 }
 
-int find(const char *key, const Census *census, int distinct)
+void empty_table(Census *census, int *distinct)
 {
-	size_t size = std::strlen(key);
-	if (size >= LINE_SIZE) // no record holds so long a name
-		return -1;
-	return kernels().find(key_of(key, size, census->seed), census, distinct);
+	for (int i = 0; i < *distinct; i++)
+		census->slot[census->slot_of[i]] = 0;
+	*distinct = 0;
 }
 
 std::string_view name_of(const Species &record)
@@ -59,10 +53,4 @@ int compare(const void *a, const void *b)
 			return p < q ? -1 : 1;
 	}
 	return 0;
-}
-
-bool tally(const char *name, Census *census, int *distinct)
-{
-	size_t size = std::strlen(name);
-	return size < LINE_SIZE && kernels().tally_step(key_of(name, size, census->seed), census, distinct);
 }

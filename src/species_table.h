@@ -8,9 +8,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "name_hash.h"
+
 constexpr int MAX_SPECIES = 1000; // records in the fixed table
 constexpr int LINE_SIZE = 31;     // a name of up to 30 bytes and its NUL
-constexpr int SCAN_BLOCK = 32;    // fingerprints the widest compare covers
 constexpr size_t KEY_READ = 32;   // bytes read from a name to make its key
 
 // One distinct name and the number of lines that carried it.
@@ -31,19 +32,44 @@ struct Key {
 	uint64_t hash;
 };
 
-// The fixed table. Beside the records it keeps a 16-bit fingerprint of each
-// record's name, so that the scan reads one dense array and compares names
-// only where the fingerprint matches. The fingerprints follow the records
-// while a data set is read; sorting the records for the report leaves them
-// stale until the next one. The table's lookup and tally step are the
-// kernels' (kernel.h), built for each instruction set.
+// Slots for the records' hashes: four for each record, so that a look-up
+// seldom meets another record's slot.
+constexpr int SLOT_BITS = 12;
+constexpr int SLOTS = 1 << SLOT_BITS;
+static_assert(SLOTS >= 4 * MAX_SPECIES, "at most a quarter of the slots are taken");
+
+// The fixed table. Beside the records it keeps where the look-up finds
+// each: slot s holds 0, or 1 + the index of the record whose name's hash
+// has s in its top SLOT_BITS bits, or a slot before s when those after it
+// were taken. The records stay where they are while a data set is read;
+// the report sorts them once its last name is counted.
 struct Census {
 	Species species[MAX_SPECIES];
-	// The scans read whole blocks, up to two at a time, each on a cache
-	// line of its own.
-	alignas(64) uint16_t fingerprint[MAX_SPECIES + 2 * SCAN_BLOCK] = {};
-	uint64_t seed = 0; // the run's key for the names' hash (name_hash.h)
+	uint16_t slot[SLOTS] = {};
+	uint16_t slot_of[MAX_SPECIES] = {}; // the slot each record in use took
+	NameKey key{};                     // the run's key for the names' hash
 };
+
+// The slot a hash's look-up starts from.
+inline size_t first_slot(uint64_t hash)
+{
+	return static_cast<size_t>(hash >> (64 - SLOT_BITS));
+}
+
+// The slot after s, round the end.
+inline size_t next_slot(size_t s)
+{
+	return (s + 1) & (SLOTS - 1);
+}
+
+// Readies the table for a run, whatever an earlier one left in it: every
+// slot free, and the names' hash keyed by seed.
+void start_table(Census *census, uint64_t seed);
+
+// Empties the table for the next data set: frees the slots of its distinct
+// records and sets distinct to 0. The records keep their bytes, which are
+// never read past distinct.
+void empty_table(Census *census, int *distinct);
 
 // The one order of names: byte by byte as unsigned bytes, a prefix first.
 inline int byte_order(std::string_view a, std::string_view b)
@@ -51,32 +77,10 @@ inline int byte_order(std::string_view a, std::string_view b)
 	return a.compare(b);
 }
 
-// The fingerprint the scan compares: the high 16 bits of the key's hash.
-// Static, as every function the kernels use, so that each instruction
-// set's copy is its own.
-static inline uint16_t fingerprint_of(const Key &key)
-{
-	return static_cast<uint16_t>(key.hash >> 48);
-}
-
-// The key of a name shorter than LINE_SIZE bytes, which may have no
-// readable bytes after it, under seed.
-Key key_of(const char *name, size_t size, uint64_t seed);
-
-// Index of the record among the first distinct whose name equals key, or
-// -1: the scan from index 0 up. For tests and callers of one name: the
-// kernels scan for the lines themselves.
-int find(const char *key, const Census *census, int distinct);
-
 // qsort comparator: byte order of the records' names.
 int compare(const void *a, const void *b);
 
 // The name a record holds.
 std::string_view name_of(const Species &record);
-
-// The tally step: counts one name of at most LINE_SIZE - 1 bytes in the
-// table; false, with nothing changed, when the name is new and the table
-// is full. For tests and callers of one name, as find.
-bool tally(const char *name, Census *census, int *distinct);
 
 #endif

@@ -3,6 +3,7 @@
 // overflow for a name too long for a record or new to a full table.
 #include "tally.h"
 
+#include "cpu.h"
 #include "kernels.h"
 
 namespace {
@@ -17,13 +18,13 @@ static_assert(KEY_READ <= INPUT_PAD, "the reader's names can be read as keys");
 size_t count_batch_past_table(Input &in, Tally &tally)
 {
 	Name names[PREFETCHED];
-	size_t n = kernels().next_names(in, names, PREFETCHED);
+	size_t n = kernels().next_names(in.at, names, PREFETCHED);
 	Key keys[PREFETCHED];
-	uint64_t seed = tally.census->seed;
+	const NameKey &seed = tally.census->key;
 	kernels().keys_of(names, n, keys, seed);
 	uint32_t hashes[PREFETCHED];
 	for (size_t j = 0; j < n; j++)
-		hashes[j] = names[j].size < LINE_SIZE ? overflow_hash(keys[j]) : overflow_hash({names[j].bytes, names[j].size}, seed);
+		hashes[j] = names[j].size < LINE_SIZE ? overflow_hash(keys[j]) : overflow_hash({names[j].bytes, names[j].size}, seed.seed);
 	count_many(tally.overflow, names, keys, hashes, n);
 	return n;
 }
@@ -32,21 +33,23 @@ size_t count_batch_past_table(Input &in, Tally &tally)
 
 void start_data_set(Tally &tally)
 {
-	tally.distinct = 0;
+	empty_table(tally.census, &tally.distinct);
 	tally.full = false;
 	empty(tally.overflow);
 }
 
 void count_name(std::string_view name, Tally &tally, std::string *owner)
 {
+	Name whole{name.data(), name.size()};
 	if (name.size() >= LINE_SIZE) {
-		count_in_overflow(tally.overflow, name, nullptr, overflow_hash(name, tally.census->seed), owner);
+		count_in_overflow(tally.overflow, name, nullptr, overflow_hash(name, tally.census->key.seed), owner);
 		return;
 	}
-	Key key = key_of(name.data(), name.size(), tally.census->seed);
+	Key key;
+	kernels().keys_of(&whole, 1, &key, tally.census->key);
 	if (!tally.full) {
 		// The scan decides until a name finds the table full.
-		if (kernels().tally_step(key, tally.census, &tally.distinct))
+		if (kernels().tally_key(key, tally.census, &tally.distinct))
 			return;
 		take_table(tally.overflow, tally.census);
 		tally.full = true;
@@ -56,12 +59,13 @@ void count_name(std::string_view name, Tally &tally, std::string *owner)
 
 int64_t tally_of(Tally &tally, std::string_view name)
 {
-	if (name.size() < LINE_SIZE && !tally.full) {
-		Key key = key_of(name.data(), name.size(), tally.census->seed);
-		if (int i = kernels().find(key, tally.census, tally.distinct); i >= 0)
+	if (name.size() >= LINE_SIZE)
+		return overflow_tally(tally.overflow, name, overflow_hash(name, tally.census->key.seed));
+	Key key = key_of(name, tally.census->key);
+	if (!tally.full)
+		if (int i = set_in_use().probes->find_key(key, tally.census, tally.distinct); i >= 0)
 			return tally.census->species[i].tally;
-	}
-	return overflow_tally(tally.overflow, name, overflow_hash(name, tally.census->seed));
+	return overflow_tally(tally.overflow, name, overflow_hash(key));
 }
 
 // How one name is counted: most lines are split off and counted in the
@@ -72,7 +76,7 @@ int64_t tally_data_set(Input &in, Tally &tally)
 	int64_t total = 0;
 	for (;;) {
 		size_t n = tally.full ? count_batch_past_table(in, tally)
-				      : kernels().tally_lines(in, tally.census, &tally.distinct);
+				      : kernels().tally_lines(in.at, tally.census, &tally.distinct);
 		total += static_cast<int64_t>(n);
 		if (n > 0 && tally.full)
 			continue;

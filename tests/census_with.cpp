@@ -3,7 +3,6 @@
 // differential test can run every variant this CPU has:
 //   census_with avx2 < input
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
 
 #include "census.h"
@@ -12,14 +11,17 @@
 
 int main(int argc, char **argv)
 {
-	for (Isa isa : ALL_ISAS)
-		if (argc == 2 && std::strcmp(argv[1], isa_name(isa)) == 0) {
-			if (!cpu_has(isa))
-				return 77; // the test is skipped on this CPU
-			use_isa(isa);
-			binary_streams();
-			return census_run(STDIN_FILENO, STDOUT_FILENO, stderr);
-		}
-	std::fputs("usage: census_with plain|sse2|avx2|avx512|neon < input\n", stderr);
-	return 2;
+	const InstructionSet *set = argc == 2 ? set_named(argv[1]) : nullptr;
+	if (set == nullptr) {
+		std::fputs("usage: census_with SET < input, SET one of:", stderr);
+		for (const InstructionSet &built : instruction_sets())
+			std::fprintf(stderr, " %s", built.name);
+		std::fputs("\n", stderr);
+		return 2;
+	}
+	if (!set->runs_here())
+		return 77; // the test is skipped on this CPU
+	use_set(*set);
+	binary_streams();
+	return census_run(STDIN_FILENO, STDOUT_FILENO, stderr);
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
+#include <span>
 #include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -60,18 +60,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	static bool cap = capped();
 	(void)cap;
-	static const Isa widest = active_isa();
+	static const InstructionSet &chosen = set_in_use();
 	static size_t turn = 0;
-	Isa other = ALL_ISAS[turn++ % std::size(ALL_ISAS)];
-	if (!cpu_has(other))
-		other = Isa::plain;
+	std::span<const InstructionSet> sets = instruction_sets();
+	const InstructionSet *other = &sets[turn++ % sets.size()];
+	if (!other->runs_here())
+		other = &sets.back(); // the portable one
 
 	std::string small, whole;
-	use_isa(widest);
+	use_set(chosen);
 	int whole_status = run(data, size, INPUT_SIZE, &whole);
-	use_isa(other);
+	use_set(*other);
 	int small_status = run(data, size, 1 + size % 7, &small);
-	use_isa(widest);
+	use_set(chosen);
 	if (small_status != whole_status || small != whole)
 		std::abort();
 	return 0;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: ISC
-// The names' hash: its bits spread on the families of names users have,
-// and names made to collide under one key neither slow census past a few
-// groups and a logarithm under it nor collide under another.
+// The names' hash, as each instruction set makes it: its bits spread on
+// the families of names users have, and names made to collide under one
+// key neither slow census past a few groups and a logarithm under it nor
+// collide under another.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,23 +11,44 @@
 #include <string>
 #include <vector>
 
-#include "kernels.h"
+#include "cpu.h"
 #include "name_hash.h"
 #include "overflow.h"
 #include "padded_names.h"
 #include "species_table.h"
+#include "table_calls.h"
 #include "tally.h"
 
 namespace {
 
 constexpr uint64_t SEEDS[] = {0, 0x9e3779b97f4a7c15u, 20261218};
 
+// The bits of a name's hash that choose its first slot in the table.
+constexpr uint64_t FIRST_SLOT = ~uint64_t{0} << (64 - SLOT_BITS);
+
+// The hash of a name shorter than LINE_SIZE under seed, as the set in use
+// makes it.
+uint64_t hash_of(const std::string &name, uint64_t seed)
+{
+	return key_of(name, name_key(seed)).hash;
+}
+
+// Sets the instruction set in use for a scope, and puts the one before
+// back after it.
+struct UsingSet {
+	const InstructionSet &before = set_in_use();
+	explicit UsingSet(const InstructionSet &set) { use_set(set); }
+	~UsingSet() { use_set(before); }
+	UsingSet(const UsingSet &) = delete;
+	UsingSet &operator=(const UsingSet &) = delete;
+};
+
 // Pairs of names whose hashes agree in the bits that mask keeps.
 size_t pairs_sharing(const std::vector<std::string> &names, uint64_t seed, uint64_t mask)
 {
 	std::vector<uint64_t> kept;
 	for (const auto &name : names)
-		kept.push_back(hash_name(name.data(), name.size(), seed) & mask);
+		kept.push_back(hash_of(name, seed) & mask);
 	std::sort(kept.begin(), kept.end());
 	size_t pairs = 0;
 	for (size_t i = 0, j; i < kept.size(); i = j) {
@@ -85,18 +107,24 @@ std::vector<Family> families()
 TEST(Hash, SpreadOnFamiliesOfNames)
 {
 	// Random hashes give about n^2 / 2 / 2^16 pairs that share 16 bits; a
-	// family may give at most twice that, both in the fingerprint's bits
-	// and in the low ones that place a name among the overflow's slots.
-	for (const Family &family : families()) {
-		double n = static_cast<double>(family.names.size());
-		double random = n * (n - 1) / 2 / 65536;
-		for (uint64_t seed : SEEDS)
-			for (uint64_t mask : {uint64_t{0xffff} << 48, uint64_t{0xffff}}) {
-				size_t pairs = pairs_sharing(family.names, seed, mask);
-				EXPECT_LE(static_cast<double>(pairs), 2 * random)
-					<< family.what << ": " << family.names.size() << " names, seed " << seed << ", mask "
-					<< std::hex << mask;
-			}
+	// family may give at most twice that, both in the high bits that place
+	// a name among the table's slots and in the low ones that place it
+	// among the overflow's, with every instruction set's hash.
+	for (const InstructionSet &set : instruction_sets()) {
+		if (!set.runs_here())
+			continue;
+		UsingSet using_set(set);
+		for (const Family &family : families()) {
+			double n = static_cast<double>(family.names.size());
+			double random = n * (n - 1) / 2 / 65536;
+			for (uint64_t seed : SEEDS)
+				for (uint64_t mask : {uint64_t{0xffff} << 48, uint64_t{0xffff}}) {
+					size_t pairs = pairs_sharing(family.names, seed, mask);
+					EXPECT_LE(static_cast<double>(pairs), 2 * random)
+						<< set.name << ", " << family.what << ": " << family.names.size() << " names, seed "
+						<< seed << ", mask " << std::hex << mask;
+				}
+		}
 	}
 }
 
@@ -109,7 +137,7 @@ std::vector<std::string> colliding(size_t count, uint64_t seed, uint64_t mask)
 	uint64_t want = 0;
 	for (unsigned i = 0; names.size() < count; i++) {
 		std::string name = named("k%08x", i);
-		uint64_t kept = hash_name(name.data(), name.size(), seed) & mask;
+		uint64_t kept = hash_of(name, seed) & mask;
 		if (names.empty())
 			want = kept;
 		if (kept == want)
@@ -118,29 +146,32 @@ std::vector<std::string> colliding(size_t count, uint64_t seed, uint64_t mask)
 	return names;
 }
 
-TEST(Hash, TwoNamesThatShareAFingerprintAreTwoRecords)
+TEST(Hash, TwoNamesThatShareAFirstSlotAreTwoRecords)
 {
 	auto census = std::make_unique<Census>();
-	std::vector<std::string> pair = colliding(2, census->seed, uint64_t{0xffff} << 48);
+	census->key = name_key(3);
+	std::vector<std::string> pair = colliding(2, 3, FIRST_SLOT);
 	ASSERT_NE(pair[0], pair[1]);
 	int distinct = 0;
 	for (const auto &name : {pair[0], pair[1], pair[1]})
 		ASSERT_TRUE(tally(name.c_str(), census.get(), &distinct));
 	ASSERT_EQ(distinct, 2);
-	EXPECT_EQ(census->fingerprint[0], census->fingerprint[1]);
+	size_t first = first_slot(hash_of(pair[0], 3));
+	EXPECT_EQ(census->slot[first], 1);
+	EXPECT_EQ(census->slot[next_slot(first)], 2);
 	EXPECT_EQ(find(pair[0].c_str(), census.get(), distinct), 0);
 	EXPECT_EQ(find(pair[1].c_str(), census.get(), distinct), 1);
 	EXPECT_EQ(census->species[0].tally, 1);
 	EXPECT_EQ(census->species[1].tally, 2);
 }
 
-TEST(Hash, NamesMadeToShareAFingerprint)
+TEST(Hash, NamesMadeToShareAFirstSlot)
 {
-	// Under the key they were made for, the scan confirms every one, and
-	// still counts each apart; under another they share no more than
+	// Under the key they were made for, the look-up goes past every one,
+	// and still counts each apart; under another they share no more than
 	// random names do.
 	const uint64_t made_for = 7, other = 8;
-	std::vector<std::string> names = colliding(120, made_for, uint64_t{0xffff} << 48);
+	std::vector<std::string> names = colliding(120, made_for, FIRST_SLOT);
 	std::vector<std::string> lines;
 	for (size_t i = 0; i < names.size(); i++)
 		for (size_t k = 0; k <= i % 3; k++)
@@ -148,17 +179,18 @@ TEST(Hash, NamesMadeToShareAFingerprint)
 	PaddedNames padded(lines);
 	for (uint64_t seed : {made_for, other}) {
 		auto census = std::make_unique<Census>();
-		census->seed = seed;
+		census->key = name_key(seed);
 		int distinct = 0;
-		ASSERT_EQ(kernels().tally_names(padded.names.data(), padded.names.size(), census.get(), &distinct), lines.size());
+		ASSERT_EQ(set_in_use().probes->tally_names(padded.names.data(), padded.names.size(), census.get(), &distinct),
+			  lines.size());
 		ASSERT_EQ(distinct, static_cast<int>(names.size()));
 		for (size_t i = 0; i < names.size(); i++) {
 			ASSERT_EQ(census->species[i].species_name, names[i]);
 			ASSERT_EQ(census->species[i].tally, static_cast<int64_t>(i % 3 + 1));
 		}
 	}
-	EXPECT_EQ(pairs_sharing(names, made_for, uint64_t{0xffff} << 48), names.size() * (names.size() - 1) / 2);
-	EXPECT_LE(pairs_sharing(names, other, uint64_t{0xffff} << 48), 5u);
+	EXPECT_EQ(pairs_sharing(names, made_for, FIRST_SLOT), names.size() * (names.size() - 1) / 2);
+	EXPECT_LE(pairs_sharing(names, other, FIRST_SLOT), 10u); // random: 120 names in 4096 slots, 1.7 pairs
 }
 
 TEST(Hash, NamesMadeToShareTheOverflowsSlots)
@@ -180,7 +212,7 @@ TEST(Hash, NamesMadeToShareTheOverflowsSlots)
 	PaddedNames padded(lines);
 	for (uint64_t seed : {made_for, other}) {
 		auto census = std::make_unique<Census>();
-		census->seed = seed;
+		census->key = name_key(seed);
 		Tally tally;
 		tally.census = census.get();
 		for (size_t i = 0; i < lines.size(); i++)

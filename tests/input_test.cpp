@@ -23,7 +23,7 @@ struct Reader {
 	Input in;
 
 	Reader(std::string_view bytes, size_t size)
-	    : fd(file_of(bytes)), block(size + INPUT_PAD), in{.fd = fd, .block = block.data(), .size = size, .tied = nullptr}
+	    : fd(file_of(bytes)), block(size + INPUT_PAD), in{.fd = fd, .size = size, .tied = nullptr, .at = {.block = block.data()}}
 	{
 	}
 	~Reader() { close(fd); }

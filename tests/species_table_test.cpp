@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "cpu.h"
 #include "overflow.h"
 #include "padded_names.h"
 #include "species_table.h"
+#include "table_calls.h"
 #include "tally.h"
 
 namespace {
@@ -98,9 +100,8 @@ TEST(Find, Cases)
 
 TEST(Find, EveryPositionOfTablesOfManySizes)
 {
-	// Sizes around the scan's steps, which cover up to 64 fingerprints;
-	// names that differ in one byte near the middle, so that a record's
-	// neighbours are near misses.
+	// Tables small and full; names that differ in one byte near the
+	// middle, so that a record's neighbours are near misses.
 	for (int size : {1, 2, 15, 16, 17, 31, 32, 33, 999, MAX_SPECIES}) {
 		std::vector<std::string> names;
 		for (int i = 0; i < size; i++) {
@@ -249,7 +250,8 @@ protected:
 	// The overflow's count of name, or 0.
 	int64_t in_overflow(const std::string &name)
 	{
-		return overflow_tally(tally.overflow, name, overflow_hash(name, table->seed));
+		uint32_t hash = name.size() < LINE_SIZE ? overflow_hash(key_of(name, table->key)) : overflow_hash(name, table->key.seed);
+		return overflow_tally(tally.overflow, name, hash);
 	}
 };
 

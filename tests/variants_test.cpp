@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: ISC
 // Every instruction set's kernels against plain references written here:
-// the scan, the line breaks, the tally loops and the whole filter must
+// the line breaks, the look-up, the tally loops and the whole filter must
 // agree, the portable kernels among them.
 #include <gtest/gtest.h>
 
@@ -18,66 +18,29 @@
 #include "memory_files.h"
 #include "padded_names.h"
 #include "species_table.h"
+#include "table_calls.h"
 
 namespace {
 
-// The instruction sets this CPU can run, plain first.
-std::vector<Isa> runnable()
+// The instruction sets this CPU can run.
+std::vector<const InstructionSet *> runnable()
 {
-	std::vector<Isa> all;
-	for (Isa isa : ALL_ISAS)
-		if (cpu_has(isa))
-			all.push_back(isa);
+	std::vector<const InstructionSet *> all;
+	for (const InstructionSet &set : instruction_sets())
+		if (set.runs_here())
+			all.push_back(&set);
 	return all;
 }
 
-// Sets the instruction set for a scope, and puts the widest back after it.
-struct UsingIsa {
-	Isa before = active_isa();
-	explicit UsingIsa(Isa isa) { use_isa(isa); }
-	~UsingIsa() { use_isa(before); }
-	UsingIsa(const UsingIsa &) = delete;
-	UsingIsa &operator=(const UsingIsa &) = delete;
+// Sets the instruction set in use for a scope, and puts the one before
+// back after it: a table's keys are made by the set that counts in it.
+struct UsingSet {
+	const InstructionSet &before = set_in_use();
+	explicit UsingSet(const InstructionSet &set) { use_set(set); }
+	~UsingSet() { use_set(before); }
+	UsingSet(const UsingSet &) = delete;
+	UsingSet &operator=(const UsingSet &) = delete;
 };
-
-// The first of fingerprint[from, n) equal to want, or n, one at a time.
-int reference_next(const uint16_t *fingerprint, int from, int n, uint16_t want)
-{
-	for (int i = from; i < n; i++)
-		if (fingerprint[i] == want)
-			return i;
-	return n;
-}
-
-TEST(Variants, NextFingerprint)
-{
-	std::mt19937 random(5);
-	alignas(64) uint16_t fingerprint[MAX_SPECIES + 2 * SCAN_BLOCK];
-	for (int round = 0; round < 600; round++) {
-		// Few values, so that hits are common, stale ones past n too; or
-		// more, so that a scan often runs through many steps to a stale
-		// hit past n, or to none.
-		unsigned values = round % 2 == 0 ? 7 : 300;
-		for (auto &f : fingerprint)
-			f = static_cast<uint16_t>(random() % values);
-		int n = static_cast<int>(random() % (MAX_SPECIES + 1));
-		int from = n > 0 ? static_cast<int>(random() % static_cast<unsigned>(n)) : 0;
-		auto want = static_cast<uint16_t>(random() % (values + 1));
-		int expected = reference_next(fingerprint, from, n, want);
-		for (Isa isa : runnable())
-			ASSERT_EQ(kernels_of(isa).next_fingerprint(fingerprint, from, n, want), expected)
-				<< isa_name(isa) << " n " << n << " from " << from << " want " << want;
-	}
-	// Fingerprints whose two bytes differ, so that lanes read in the wrong
-	// byte order or split across lanes are told apart.
-	for (int i = 0; i < MAX_SPECIES + 2 * SCAN_BLOCK; i++)
-		fingerprint[i] = static_cast<uint16_t>(0x0100 * (i % 251) + i % 241);
-	for (int i = 0; i < MAX_SPECIES; i += 7)
-		for (Isa isa : runnable())
-			ASSERT_EQ(kernels_of(isa).next_fingerprint(fingerprint, 0, MAX_SPECIES, fingerprint[i]),
-				  reference_next(fingerprint, 0, MAX_SPECIES, fingerprint[i]))
-				<< isa_name(isa) << " at " << i;
-}
 
 TEST(Variants, BreaksOf)
 {
@@ -90,8 +53,8 @@ TEST(Variants, BreaksOf)
 		uint64_t expected = 0;
 		for (int k = 0; k < 64; k++)
 			expected |= static_cast<uint64_t>(bytes[k] == '\n' || bytes[k] == '\0') << k;
-		for (Isa isa : runnable())
-			ASSERT_EQ(kernels_of(isa).breaks_of(bytes), expected) << isa_name(isa) << " round " << round;
+		for (const InstructionSet *set : runnable())
+			ASSERT_EQ(set->probes->breaks_of(bytes), expected) << set->name << " round " << round;
 	}
 }
 
@@ -134,16 +97,16 @@ std::vector<std::pair<std::string, int64_t>> records_of(const Census &census, in
 	return records;
 }
 
-// What tally_names of isa leaves, given the names in pieces as the
-// reader's batches come, each continuing the table.
-Tallied tally_all(Isa isa, const PaddedNames &padded)
+// What tally_names of the set in use leaves, given the names in pieces as
+// the reader's batches come, each continuing the table.
+Tallied tally_all(const PaddedNames &padded)
 {
 	auto census = std::make_unique<Census>();
 	int distinct = 0;
 	size_t taken = 0;
 	while (taken < padded.names.size()) {
 		size_t piece = std::min<size_t>(37, padded.names.size() - taken);
-		size_t took = kernels_of(isa).tally_names(padded.names.data() + taken, piece, census.get(), &distinct);
+		size_t took = set_in_use().probes->tally_names(padded.names.data() + taken, piece, census.get(), &distinct);
 		taken += took;
 		if (took < piece)
 			break;
@@ -151,27 +114,26 @@ Tallied tally_all(Isa isa, const PaddedNames &padded)
 	return Tallied{taken, records_of(*census, distinct)};
 }
 
-// What tally_lines of isa leaves, reading the names as lines of a file
-// with a block of block_size bytes: it stops at each block's end, where
-// the reader's general path takes the line and hands back the next block.
-Tallied tally_lines_of(Isa isa, const std::vector<std::string> &names, size_t block_size)
+// What tally_lines of the set in use leaves, reading the names as lines of
+// a file with a block of block_size bytes: it stops at each block's end,
+// where the reader's general path takes the line and hands back the next
+// block.
+Tallied tally_lines_of(const std::vector<std::string> &names, size_t block_size)
 {
 	std::string text;
 	for (size_t i = 0; i < names.size(); i++)
 		text += names[i] + (i % 3 == 0 ? "\r\n" : "\n");
 	int fd = file_of(text);
 	std::vector<char> block(block_size + INPUT_PAD);
-	Input in{.fd = fd, .block = block.data(), .size = block_size, .tied = nullptr};
+	Input in{.fd = fd, .size = block_size, .tied = nullptr, .at = {.block = block.data()}};
 	auto census = std::make_unique<Census>();
 	int distinct = 0;
 	size_t taken = 0;
 	for (;;) {
-		taken += kernels_of(isa).tally_lines(in, census.get(), &distinct);
+		taken += kernels().tally_lines(in.at, census.get(), &distinct);
 		std::string_view name;
-		if (!next_name(in, &name))
-			break;
-		Key key = key_of(name.data(), name.size() < LINE_SIZE ? name.size() : 0, census->seed);
-		if (name.size() >= LINE_SIZE || !kernels_of(isa).tally_step(key, census.get(), &distinct))
+		if (!next_name(in, &name) || name.size() >= LINE_SIZE ||
+		    !kernels().tally_key(key_of(name, census->key), census.get(), &distinct))
 			break;
 		taken++;
 	}
@@ -196,22 +158,22 @@ TEST(Variants, TallyNamesAndLines)
 		}
 		Tallied expected = reference_tally(names);
 		PaddedNames padded(names);
-		for (Isa isa : runnable()) {
-			Tallied got = tally_all(isa, padded);
-			ASSERT_EQ(got.taken, expected.taken) << isa_name(isa) << " round " << round;
-			ASSERT_EQ(got.records, expected.records) << isa_name(isa) << " round " << round;
+		for (const InstructionSet *set : runnable()) {
+			UsingSet using_set(*set);
+			Tallied got = tally_all(padded);
+			ASSERT_EQ(got.taken, expected.taken) << set->name << " round " << round;
+			ASSERT_EQ(got.records, expected.records) << set->name << " round " << round;
 			for (size_t block : {size_t{61}, INPUT_SIZE}) {
-				Tallied lines = tally_lines_of(isa, names, block);
-				ASSERT_EQ(lines.taken, expected.taken) << isa_name(isa) << " round " << round << " block " << block;
-				ASSERT_EQ(lines.records, expected.records) << isa_name(isa) << " round " << round;
+				Tallied lines = tally_lines_of(names, block);
+				ASSERT_EQ(lines.taken, expected.taken) << set->name << " round " << round << " block " << block;
+				ASSERT_EQ(lines.records, expected.records) << set->name << " round " << round;
 			}
-			// A record made by this set is found by find's scan too.
-			UsingIsa using_isa(isa);
+			// A record made by this set is found by its look-up too.
 			auto census = std::make_unique<Census>();
 			int distinct = 0;
-			kernels().tally_names(padded.names.data(), padded.names.size(), census.get(), &distinct);
+			set->probes->tally_names(padded.names.data(), padded.names.size(), census.get(), &distinct);
 			for (int i = 0; i < distinct; i++)
-				ASSERT_EQ(find(census->species[i].species_name, census.get(), distinct), i) << isa_name(isa);
+				ASSERT_EQ(find(census->species[i].species_name, census.get(), distinct), i) << set->name;
 		}
 	}
 }
@@ -238,18 +200,18 @@ TEST(Variants, WholeFilter)
 		}
 		std::string expected;
 		{
-			UsingIsa plain(Isa::plain);
+			UsingSet plain(*set_named("plain"));
 			expected = report_of(input);
 		}
-		for (Isa isa : runnable()) {
-			UsingIsa using_isa(isa);
+		for (const InstructionSet *set : runnable()) {
+			UsingSet using_set(*set);
 			// Compared line by line, so that a failure shows one line.
 			std::string got = report_of(input);
 			size_t at = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin();
 			size_t line = got.rfind('\n', at == 0 ? 0 : at - 1);
 			line = line == std::string::npos ? 0 : line + 1;
-			ASSERT_EQ(got.substr(line, 60), expected.substr(line, 60)) << isa_name(isa) << " round " << round;
-			ASSERT_EQ(got.size(), expected.size()) << isa_name(isa) << " round " << round;
+			ASSERT_EQ(got.substr(line, 60), expected.substr(line, 60)) << set->name << " round " << round;
+			ASSERT_EQ(got.size(), expected.size()) << set->name << " round " << round;
 		}
 	}
 }
