@@ -2,6 +2,7 @@
 // A name's share of its data set, and its text with four decimals.
 #include "share.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -57,15 +58,6 @@ Wide product(uint64_t a, uint64_t b)
 	return {high + (middle1 >> 32) + (middle2 >> 32) + carry, low + (middle1 << 32) + (middle2 << 32)};
 }
 
-// Leading zero bits of a nonzero n.
-int leading_zeros(uint64_t n)
-{
-	int zeros = 0;
-	for (; (n & (uint64_t{1} << 63)) == 0; n <<= 1)
-		zeros++;
-	return zeros;
-}
-
 // A significand of 64 bits, top bit set, and the power of two it is
 // scaled by: the extended format's numbers, ignoring its range, which no
 // share comes near.
@@ -78,10 +70,10 @@ struct Extended {
 Extended rounded(Wide n)
 {
 	if (n.high == 0) {
-		int shift = leading_zeros(n.low);
+		int shift = std::countl_zero(n.low);
 		return {n.low << shift, -shift};
 	}
-	int drop = 64 - leading_zeros(n.high); // bits below the 64 kept
+	int drop = 64 - std::countl_zero(n.high); // bits below the 64 kept
 	uint64_t kept = drop == 64 ? n.high : n.high << (64 - drop) | n.low >> drop;
 	uint64_t rest = drop == 64 ? n.low : n.low << (64 - drop); // the dropped bits, at the top
 	const uint64_t half = uint64_t{1} << 63;
@@ -92,7 +84,10 @@ Extended rounded(Wide n)
 	return {kept, drop};
 }
 
-// a / b rounded to 64 significant bits, ties to even.
+// a / b rounded to 64 significant bits. It never lies halfway, so ties need
+// no rule: a quotient of integers below 2^64 whose binary digits end is
+// m / 2^k with m below 2^64 (b's odd factor divides a), which has 64
+// significant bits at most and is not rounded at all.
 Extended quotient(Extended a, Extended b)
 {
 	// a.significand * 2^64 / b.significand, a bit at a time: both have
@@ -112,13 +107,12 @@ Extended quotient(Extended a, Extended b)
 	}
 	int exponent = a.exponent - b.exponent - 64;
 	bool up;
-	if (top != 0) { // 65 bits: the last goes, with the remainder behind it
-		bool half = (q & 1) != 0;
+	if (top != 0) { // 65 bits: the last goes, and says which way
+		up = (q & 1) != 0;
 		q = q >> 1 | uint64_t{1} << 63;
 		exponent++;
-		up = half && (r != 0 || (q & 1) != 0);
-	} else { // 64 bits: the remainder alone decides
-		up = r > d - r || (r == d - r && (q & 1) != 0);
+	} else {
+		up = r > d - r;
 	}
 	if (up && ++q == 0)
 		return {uint64_t{1} << 63, exponent + 1};
