@@ -21,7 +21,9 @@ size_t write_units(uint64_t units, char *text)
 	uint64_t whole = units / 10000;
 	size_t size;
 	if (whole == 100) {
-		std::memcpy(text, "100", 3);
+		text[0] = '1';
+		text[1] = '0';
+		text[2] = '0';
 		size = 3;
 	} else {
 		// Both of the pair's bytes are written; the point covers the second
