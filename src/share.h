@@ -22,7 +22,8 @@ struct Total {
 	double inverse; // 10^6 / total
 };
 
-// The total, ready to divide by; total >= 1.
+// The total, ready to divide by; 0 for a data set without names, of which
+// no share is asked.
 Total total_of(int64_t total);
 
 // Writes share(tally, total) as printf's "%.4f" writes it, without the
