@@ -2,8 +2,9 @@
 // A name's share of its data set, and its text with four decimals.
 #include "share.h"
 
+#include <bit>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -13,25 +14,23 @@ const char PAIRS[] = "0001020304050607080910111213141516171819202122232425262728
 		     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
 		     "8081828384858687888990919293949596979899";
 
-// Writes units ten-thousandths as a number with four decimals; returns the
-// bytes written. A share's whole part has one or two digits but for 100.
+// Writes units ten-thousandths, 10^6 at most, with four decimals; returns
+// the bytes written.
 size_t write_units(uint64_t units, char *text)
 {
 	uint64_t whole = units / 10000;
-	size_t size = 0;
-	if (whole < 100) {
+	size_t size;
+	if (whole == 100) {
+		text[0] = '1';
+		text[1] = '0';
+		text[2] = '0';
+		size = 3;
+	} else {
 		// Both of the pair's bytes are written; the point covers the second
 		// when the leading zero is skipped.
 		size_t skip = whole < 10;
 		std::memcpy(text, PAIRS + 2 * whole + skip, 2);
 		size = 2 - skip;
-	} else {
-		char digits[24];
-		size_t n = 0;
-		for (; whole != 0; whole /= 10)
-			digits[n++] = static_cast<char>('0' + whole % 10);
-		while (n > 0)
-			text[size++] = digits[--n];
 	}
 	text[size] = '.';
 	size_t fraction = units % 10000;
@@ -57,15 +56,6 @@ Wide product(uint64_t a, uint64_t b)
 	return {high + (middle1 >> 32) + (middle2 >> 32) + carry, low + (middle1 << 32) + (middle2 << 32)};
 }
 
-// Leading zero bits of a nonzero n.
-int leading_zeros(uint64_t n)
-{
-	int zeros = 0;
-	for (; (n & (uint64_t{1} << 63)) == 0; n <<= 1)
-		zeros++;
-	return zeros;
-}
-
 // A significand of 64 bits, top bit set, and the power of two it is
 // scaled by: the extended format's numbers, ignoring its range, which no
 // share comes near.
@@ -78,10 +68,10 @@ struct Extended {
 Extended rounded(Wide n)
 {
 	if (n.high == 0) {
-		int shift = leading_zeros(n.low);
+		int shift = std::countl_zero(n.low);
 		return {n.low << shift, -shift};
 	}
-	int drop = 64 - leading_zeros(n.high); // bits below the 64 kept
+	int drop = 64 - std::countl_zero(n.high); // bits below the 64 kept
 	uint64_t kept = drop == 64 ? n.high : n.high << (64 - drop) | n.low >> drop;
 	uint64_t rest = drop == 64 ? n.low : n.low << (64 - drop); // the dropped bits, at the top
 	const uint64_t half = uint64_t{1} << 63;
@@ -92,7 +82,10 @@ Extended rounded(Wide n)
 	return {kept, drop};
 }
 
-// a / b rounded to 64 significant bits, ties to even.
+// a / b rounded to 64 significant bits. It never lies halfway, so ties need
+// no rule: a quotient of integers below 2^64 whose binary digits end is
+// m / 2^k with m below 2^64 (b's odd factor divides a), which has 64
+// significant bits at most and is not rounded at all.
 Extended quotient(Extended a, Extended b)
 {
 	// a.significand * 2^64 / b.significand, a bit at a time: both have
@@ -112,13 +105,12 @@ Extended quotient(Extended a, Extended b)
 	}
 	int exponent = a.exponent - b.exponent - 64;
 	bool up;
-	if (top != 0) { // 65 bits: the last goes, with the remainder behind it
-		bool half = (q & 1) != 0;
+	if (top != 0) { // 65 bits: the last goes, and says which way
+		up = (q & 1) != 0;
 		q = q >> 1 | uint64_t{1} << 63;
 		exponent++;
-		up = half && (r != 0 || (q & 1) != 0);
-	} else { // 64 bits: the remainder alone decides
-		up = r > d - r || (r == d - r && (q & 1) != 0);
+	} else {
+		up = r > d - r;
 	}
 	if (up && ++q == 0)
 		return {uint64_t{1} << 63, exponent + 1};
@@ -146,86 +138,27 @@ double share(int64_t tally, int64_t total)
 	return to_double(quotient(percent, whole));
 }
 
-// printf's "%.4f" rounds the exact binary value to the nearest multiple of
-// 0.0001, ties to even. For a share that is plain integer work: the value is
-// mantissa * 2^-(1075 - exponent), so value * 10^4 = mantissa * 625 /
-// 2^shift with shift = 1075 - exponent - 4; the product fits 64 bits, and
-// the bits shifted out are the remainder.
-size_t format_share(double value, char *text)
-{
-	if (!(value >= 0 && value < 1e9) || std::signbit(value)) // not a share: leave it to printf
-		return static_cast<size_t>(std::snprintf(text, SHARE_TEXT_SIZE, "%.4f", value));
-
-	uint64_t bits;
-	std::memcpy(&bits, &value, sizeof bits);
-	int exponent = static_cast<int>(bits >> 52);
-	uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
-	if (exponent != 0)
-		mantissa |= uint64_t{1} << 52;
-	else
-		exponent = 1; // subnormal
-	int shift = 1075 - exponent - 4; // at least 19 below 1e9
-
-	uint64_t scaled = mantissa * 625; // below 2^63
-	uint64_t units = 0;               // value * 10^4, rounded
-	if (shift < 64) {
-		units = scaled >> shift;
-		uint64_t rest = scaled & ((uint64_t{1} << shift) - 1);
-		uint64_t half = uint64_t{1} << (shift - 1);
-		if (rest > half || (rest == half && (units & 1) != 0))
-			units++;
-	}
-	return write_units(units, text);
-}
-
-namespace {
-
-// The value is q = tally * 10^6 / total ten-thousandths, give or take the
-// two roundings of share(), which move it by less than q * 2^-52 < 2^-32.
-// So unless q lies within 2^-32 of a half, rounding q in integers gives
-// printf's digits. The test below keeps a wider margin, 2^-21, and leaves
-// everything near a half, ties among them, to format_share.
-size_t exact_share_text(int64_t tally, int64_t total, char *text)
-{
-	const int64_t limit = int64_t{1} << 40; // keeps tally * 10^6 * 2^20 in 64 bits
-	if (total >= limit)
-		return format_share(share(tally, total), text);
-	uint64_t n = static_cast<uint64_t>(tally) * 1000000;
-	uint64_t t = static_cast<uint64_t>(total);
-	uint64_t units = n / t;
-	uint64_t rest = n % t;
-	uint64_t off_half = 2 * rest > t ? 2 * rest - t : t - 2 * rest; // |q - half| * 2t
-	if ((off_half << 20) <= t)
-		return format_share(share(tally, total), text);
-	return write_units(units + (2 * rest > t), text);
-}
-
-} // namespace
-
 Total total_of(int64_t total)
 {
 	return {total, total > 0 ? 1e6 / static_cast<double>(total) : 0};
 }
 
 // A report line needs no division: q is tally times the total's inverse,
-// within 2^-30 of its value while q < 10^6 and total < 2^40. Only a half
-// can leave the rounding in doubt: near a whole ten-thousandth, q and its
-// value round to that one whichever side of it either lies. Within 2^-20
-// of a half, the exact route decides.
+// within 2^-31 of tally * 10^6 / total (four roundings of 2^-53 at most,
+// and q < 2^20), and share()'s value in ten-thousandths is within 2^-32 of
+// it. So the two round alike unless q lies near a half; near a whole ten-
+// thousandth, either side rounds to it. Within 2^-20 of a half the exact
+// route decides: share()'s value, written by std::to_chars, which rounds as
+// printf's "%.4f" does.
 size_t share_text(int64_t tally, const Total &total, char *text)
 {
 	const double doubt = 0x1p-20;
-	if (total.total < (int64_t{1} << 40) && tally <= total.total) {
-		double q = static_cast<double>(tally) * total.inverse;
-		auto units = static_cast<uint64_t>(q);
-		double fraction = q - static_cast<double>(units);
-		if (fraction < 0.5 - doubt || fraction > 0.5 + doubt)
-			return write_units(units + (fraction > 0.5), text);
-	}
-	return exact_share_text(tally, total.total, text);
-}
-
-size_t share_text(int64_t tally, int64_t total, char *text)
-{
-	return share_text(tally, total_of(total), text);
+	double q = static_cast<double>(tally) * total.inverse;
+	auto units = static_cast<uint64_t>(q);
+	double fraction = q - static_cast<double>(units);
+	if (fraction < 0.5 - doubt || fraction > 0.5 + doubt)
+		return write_units(units + (fraction > 0.5), text);
+	double value = share(tally, total.total);
+	return static_cast<size_t>(
+		std::to_chars(text, text + SHARE_TEXT_SIZE, value, std::chars_format::fixed, 4).ptr - text);
 }

@@ -6,9 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Room for any text format_share writes: "%.4f" of the largest double has a
-// sign, 309 digits, a point and four more.
-constexpr size_t SHARE_TEXT_SIZE = 320;
+// The longest text of a share: "100.0000".
+constexpr size_t SHARE_TEXT_SIZE = 8;
 
 // tally out of total in percent, for 0 <= tally and 1 <= total: the
 // product tally * 100 and the quotient by total each rounded to a 64-bit
@@ -17,25 +16,19 @@ constexpr size_t SHARE_TEXT_SIZE = 320;
 // double whatever its long double is.
 double share(int64_t tally, int64_t total);
 
-// Writes value as printf's "%.4f" does, without the terminating NUL, into
-// text of SHARE_TEXT_SIZE bytes; returns the number of bytes written.
-size_t format_share(double value, char *text);
-
 // A data set's total, made ready once to divide many tallies by.
 struct Total {
 	int64_t total;
 	double inverse; // 10^6 / total
 };
 
-// The total, ready to divide by; total >= 1.
+// The total, ready to divide by; 0 for a data set without names, of which
+// no share is asked.
 Total total_of(int64_t total);
 
-// Writes the share of tally out of total as printf's "%.4f" writes share()'s
-// value, without the terminating NUL, into text of SHARE_TEXT_SIZE bytes;
-// returns the number of bytes written.
+// Writes share(tally, total) as printf's "%.4f" writes it, without the
+// terminating NUL, into text of SHARE_TEXT_SIZE bytes, for 0 <= tally <=
+// total; returns the number of bytes written.
 size_t share_text(int64_t tally, const Total &total, char *text);
-
-// The same for a total given once.
-size_t share_text(int64_t tally, int64_t total, char *text);
 
 #endif
