@@ -18,3 +18,12 @@ if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
 	endif()
 	set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
 endif()
+
+# A Debian package's Maintainer answers for it: it is the packager's own
+# name and address, set with CENSUS_CONTACT (or DEBFULLNAME and DEBEMAIL)
+# when the build is configured, and no package is made without it.
+if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_CENSUS_CONTACT STREQUAL "")
+	message(FATAL_ERROR "census: a Debian package needs a Maintainer, the name and address bug reports "
+		"go to: configure the build with -DCENSUS_CONTACT=\"Your Name <you@example.org>\", "
+		"or with DEBFULLNAME and DEBEMAIL set, and run cpack again")
+endif()

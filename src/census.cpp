@@ -57,6 +57,9 @@ const char *count_error(Count count)
 		return "count of data sets does not fit a 32-bit integer";
 	case Count::byte_order_mark:
 		return "input begins with a UTF-8 byte order mark, not a count of data sets";
+	case Count::utf16:
+		return "input is UTF-16 (it begins with a byte order mark), not a count of data sets: "
+		       "convert it to UTF-8, with iconv -f UTF-16 -t UTF-8 or PowerShell's -Encoding utf8";
 	case Count::ok:
 		break;
 	}

@@ -46,8 +46,14 @@ size_t refill(Input &in, size_t keep)
 		in.error = got < 0 ? errno : 0;
 		return 0;
 	}
-	in.at.len += static_cast<size_t>(got);
-	return static_cast<size_t>(got);
+	size_t text = text_length(in.at.block + in.at.len, static_cast<size_t>(got));
+	if (text < static_cast<size_t>(got)) {
+		// The end of the text: the next reader of a file starts at it.
+		seek_back(in.fd, static_cast<size_t>(got) - text);
+		in.ended = true;
+	}
+	in.at.len += text;
+	return text;
 }
 
 // The next byte without taking it, or EOF at the end of input.
@@ -123,6 +129,11 @@ bool next_name(Input &in, std::string_view *name)
 Count read_count(Input &in, int *cases)
 {
 	int c = peek(in);
+	if (c == 0xff || c == 0xfe) { // UTF-16, as Notepad's "Unicode" and PowerShell 5's > write it
+		int want = c == 0xff ? 0xfe : 0xff;
+		in.at.pos++;
+		return peek(in) == want ? Count::utf16 : Count::not_number;
+	}
 	if (c == 0xef) { // a UTF-8 byte order mark, as spreadsheets write it
 		const int rest[] = {0xbb, 0xbf};
 		for (int want : rest) {

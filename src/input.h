@@ -63,7 +63,7 @@ struct Name {
 };
 
 // What read_count found.
-enum class Count { ok, missing, not_number, too_large, byte_order_mark };
+enum class Count { ok, missing, not_number, too_large, byte_order_mark, utf16 };
 
 // Reads the count of data sets as "%d" would: white space, a sign, digits.
 Count read_count(Input &in, int *cases);

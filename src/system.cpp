@@ -9,6 +9,7 @@
 #define _CRT_RAND_S // rand_s, the system's generator
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -41,6 +42,12 @@ void binary_streams()
 ptrdiff_t read_fd(int fd, char *into, size_t size)
 {
 	return _read(fd, into, static_cast<unsigned>(size < MOST ? size : MOST));
+}
+
+size_t text_length(const char *bytes, size_t size)
+{
+	const void *end = std::memchr(bytes, 0x1a, size);
+	return end == nullptr ? size : static_cast<size_t>(static_cast<const char *>(end) - bytes);
 }
 
 ptrdiff_t write_fd(int fd, const char *from, size_t size)
@@ -90,6 +97,11 @@ ptrdiff_t read_fd(int fd, char *into, size_t size)
 		n = read(fd, into, size < MOST ? size : MOST);
 	while (n < 0 && errno == EINTR);
 	return n;
+}
+
+size_t text_length(const char *, size_t size)
+{
+	return size;
 }
 
 ptrdiff_t write_fd(int fd, const char *from, size_t size)

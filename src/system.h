@@ -24,6 +24,10 @@ void binary_streams();
 // 0 at the end of input, or -1 with errno set.
 ptrdiff_t read_fd(int fd, char *into, size_t size);
 
+// How many of size bytes just read are text: on Windows those before the
+// first Ctrl+Z, where its text mode ends the input; all of them elsewhere.
+size_t text_length(const char *bytes, size_t size);
+
 // Writes up to size bytes to fd, retrying after a signal; the number
 // written, or -1 with errno set: EPIPE when the reader has gone away.
 ptrdiff_t write_fd(int fd, const char *from, size_t size);

@@ -123,7 +123,15 @@ row 'NUL first ends the data set' '2\n\na\n\0b\nc\n'                        'a 1
 row_lf 'lone CR is part of the name' '1\n\na\rb\na\r\r\n'                      'a\r 50.0000\na\rb 50.0000\n'         0
 row_lf 'CR at end of input kept'        '1\n\na\r'                                'a\r 100.0000\n'                      0
 row 'CR LF after NUL'             '1\n\na\0\r\n'                            'a 100.0000\n'                        0
-row 'a 0x1A byte is a name byte'  '1\n\n\x1a\na\x1a\n\x1a\n'                  '\x1a 66.6667\na\x1a 33.3333\n'       0
+# Ctrl+Z ends the input where a text mode says so, on Windows.
+if [ "$line_end" = crlf ]; then
+	row 'a final Ctrl+Z ends the input'   '1\n\na\nb\na\n\x1a'           'a 66.6667\nb 33.3333\n'            0
+	row 'a Ctrl+Z mid-file ends it'       '2\n\na\nb\x1ac\n\nd\n'       'a 50.0000\nb 50.0000\n\n'         0
+	row 'a Ctrl+Z starting a data set'    '2\n\na\n\n\x1ab\n'            'a 100.0000\n\n'                    0
+	row 'a Ctrl+Z before the count'       '\x1a1\n\na\n'                  '' 1 'census: missing count of data sets\n'
+else
+	row 'a 0x1A byte is a name byte'  '1\n\n\x1a\na\x1a\n\x1a\n'                  '\x1a 66.6667\na\x1a 33.3333\n'       0
+fi
 row 'byte order'                  '1\n\nb\nB\n \n9\n\x80\n\xff\n~\n'        \
 	'  14.2857\n9 14.2857\nB 14.2857\nb 14.2857\n~ 14.2857\n\x80 14.2857\n\xff 14.2857\n' 0
 row 'prefix sorts first'          '1\n\nHeron\nHer\n'                       'Her 50.0000\nHeron 50.0000\n'         0
@@ -144,6 +152,9 @@ row 'count too small'             '-2147483649\n\na\n'  '' 1 'census: count of d
 row 'count far too large'         "$(printf '9%.0s' {1..50})\n\na\n" '' 1 'census: count of data sets does not fit a 32-bit integer\n'
 row 'smallest count'              '-2147483648\n\na\n'  '' 0
 row 'byte order mark'             '\xef\xbb\xbf1\n\na\n' '' 1 'census: input begins with a UTF-8 byte order mark, not a count of data sets\n'
+utf16='census: input is UTF-16 (it begins with a byte order mark), not a count of data sets: convert it to UTF-8, with iconv -f UTF-16 -t UTF-8 or PowerShell'"'"'s -Encoding utf8\n'
+row 'UTF-16, little-endian'       '\xff\xfe1\0\n\0\n\0a\0\n\0' '' 1 "$utf16"
+row 'UTF-16, big-endian'          '\xfe\xff\0001\0\n\0\n\0a\0\n' '' 1 "$utf16"
 # A Windows shell cannot give a program a directory as its input.
 if [ "$line_end" = lf ]; then
 	redirected 'input is a directory' '< / >"$work/out"' 1 'census: read error: Is a directory\n'

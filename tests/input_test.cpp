@@ -157,6 +157,12 @@ TEST(ReadCount, AtEveryBlockSize)
 		{"\xef\xbb" "1\n", Count::not_number, 0, nullptr},
 		{"\xef", Count::not_number, 0, nullptr},
 		{" \xef\xbb\xbf" "1\n", Count::not_number, 0, nullptr},
+		{"\xff\xfe" "1\0\n\0"s, Count::utf16, 0, nullptr},
+		{"\xfe\xff" "\0" "1\0\n"s, Count::utf16, 0, nullptr},
+		{"\xff\xfe", Count::utf16, 0, nullptr},
+		{"\xff\xff" "1\n", Count::not_number, 0, nullptr},
+		{"\xfe" "1\n", Count::not_number, 0, nullptr},
+		{"\xff", Count::not_number, 0, nullptr},
 	};
 	for (const auto &c : cases)
 		for (size_t size : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}, INPUT_SIZE}) {
@@ -205,6 +211,32 @@ TEST(CensusRun, LeavesTheRestOfAFile)
 		{"after a long line", "1\n\n" + std::string(300, 'n') + "\n\nREST", std::string(300, 'n') + " 100.0000\n", "REST"},
 		{"after a count of zero", "0\n\nA\n", "", "A\n"},
 	};
+	for (const auto &c : cases)
+		for (size_t size : {size_t{1}, size_t{3}, size_t{7}, size_t{64}, INPUT_SIZE}) {
+			Outcome r = run_census(c.input, size);
+			EXPECT_EQ(r.status, 0) << c.what << ", block of " << size;
+			EXPECT_EQ(r.out, written(c.out)) << c.what << ", block of " << size;
+			EXPECT_EQ(r.left, c.left) << c.what << ", block of " << size;
+		}
+}
+
+// Windows's text mode ends the input at a Ctrl+Z and leaves a file there;
+// elsewhere it is a byte like any other.
+TEST(CensusRun, CtrlZ)
+{
+#if defined(_WIN32)
+	const LeftCase cases[] = {
+		{"final", "1\n\nA\nB\n\x1a", "A 50.0000\nB 50.0000\n", "\x1a"},
+		{"mid-file", "2\n\nA\nB\x1a" "C\n\nD\n", "A 50.0000\nB 50.0000\n\n", "\x1a" "C\n\nD\n"},
+		{"at the start of a data set", "2\n\nA\n\n\x1a" "B\n", "A 100.0000\n\n", "\x1a" "B\n"},
+	};
+#else
+	const LeftCase cases[] = {
+		{"final", "1\n\nA\nB\n\x1a", "\x1a 33.3333\nA 33.3333\nB 33.3333\n", ""},
+		{"mid-file", "2\n\nA\nB\x1a" "C\n\nD\n", "A 50.0000\nB\x1a" "C 50.0000\n\nD 100.0000\n", ""},
+		{"at the start of a data set", "2\n\nA\n\n\x1a" "B\n", "A 100.0000\n\n\x1a" "B 100.0000\n", ""},
+	};
+#endif
 	for (const auto &c : cases)
 		for (size_t size : {size_t{1}, size_t{3}, size_t{7}, size_t{64}, INPUT_SIZE}) {
 			Outcome r = run_census(c.input, size);

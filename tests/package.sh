@@ -13,6 +13,28 @@ trap 'rm -rf "$work"' EXIT
 
 version=$(sed -n 's/^project(census VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 page=$build/census.1
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+
+# Without a packager's address, BUGS says where to turn and cpack makes no
+# Debian package; the checks after run with one, as a packager gives it,
+# and the build is left as it was found.
+packager='census packaging check <packaging-check@example.org>'
+contact=$(cached CENSUS_CONTACT)
+if [ -z "$contact" ]; then
+	mandoc -T ascii "$page" | sed 's/.\x08//g' | sed -n '/^BUGS/,/^[A-Z]/p' | tr -s ' \n' '  ' |
+		grep -q 'built without an address for bug reports'
+	check "without CENSUS_CONTACT the page's BUGS says it has no address" $?
+	rm -f "$build"/census_*.deb
+	said=$( (cd "$build" && cpack -G DEB 2>&1) | tr -s ' \n' '  ')
+	[ -z "$(ls "$build"/census_*.deb 2>/dev/null)" ] && grep -q 'census: a Debian package needs a Maintainer.*CENSUS_CONTACT' <<<"$said"
+	check "without CENSUS_CONTACT cpack -G DEB makes no package and says to set it" $? "$(grep -o 'census: .*cpack again' <<<"$said")"
+	trap 'cmake -U CENSUS_CONTACT "$build" >/dev/null; cmake --build "$build" --target documents >/dev/null; rm -rf "$work"' EXIT
+	cmake -DCENSUS_CONTACT="$packager" "$build" >/dev/null && cmake --build "$build" --target documents >/dev/null
+	contact=$packager
+fi
+address=$(sed 's/.*<\(.*\)>.*/\1/' <<<"$contact")
+mandoc -T ascii "$page" | sed 's/.\x08//g' | sed -n '/^BUGS/,/^[A-Z]/p' | tr -s ' \n' '  ' | grep -qF "Report bugs to $address"
+check "the page's BUGS gives the address of CENSUS_CONTACT, $address" $?
 
 # Lines about the machine's own manual database say nothing of this page.
 lint=$(mandoc -T lint "$page" 2>&1 | grep -v -e 'outdated mandoc.db')
@@ -35,6 +57,11 @@ tree=$work/tree
 [ -x "$tree/bin/census" ] && [ -f "$tree/share/man/man1/census.1.gz" ] &&
 	[ -f "$tree/share/doc/census/copyright" ] && [ -f "$tree/share/doc/census/changelog.gz" ]
 check "install tree holds bin/census, share/man/man1/census.1.gz, share/doc/census/copyright and changelog.gz" $?
+gzip_9n "$tree/share/doc/census/recipes.md.gz" &&
+	gzip -dc "$tree/share/doc/census/recipes.md.gz" | cmp -s - "$source/docs/recipes.md"
+check "installed recipes are docs/recipes.md, made with gzip -9n" $?
+diff -r "$source/examples" "$tree/share/doc/census/examples" >/dev/null
+check "installed examples are the source tree's" $?
 gzip_9n "$tree/share/man/man1/census.1.gz" && gzip -dc "$tree/share/man/man1/census.1.gz" | cmp -s - "$page"
 check "installed page is the configured one, made with gzip -9n" $?
 gzip_9n "$tree/share/doc/census/changelog.gz" &&
@@ -61,7 +88,9 @@ deb=$(package "$build" SOURCE_DATE_EPOCH="$epoch")
 [ -n "$deb" ]
 check "cpack -G DEB made a package ($deb)" $?
 contents=$(dpkg-deb -c "$deb" 2>/dev/null)
-for file in bin/census share/man/man1/census.1.gz share/doc/census/copyright share/doc/census/changelog.gz; do
+examples=$(cd "$source/examples" && ls | sed 's|^|share/doc/census/examples/|')
+for file in bin/census share/man/man1/census.1.gz share/doc/census/copyright share/doc/census/changelog.gz \
+	share/doc/census/recipes.md.gz $examples; do
 	grep -q " \./usr/$file\$" <<<"$contents"
 	check "package holds /usr/$file" $?
 done
@@ -75,6 +104,8 @@ for name in Package Version Maintainer Description Depends Section Architecture;
 done
 [ "$(field Version)" = "$version" ]
 check "package version is the project's, $version" $?
+[ "$(field Maintainer)" = "$contact" ]
+check "package Maintainer is CENSUS_CONTACT" $? "$(field Maintainer)"
 
 # lintian's hardening tags are informational; they fail here all the same.
 tags=$(lintian -I --pedantic "$deb" 2>&1 | grep -v 'running with root privileges')
@@ -109,9 +140,8 @@ done
 # A second build in another folder, with the first one's compiler and type,
 # configured and built before dpkg-dev is there and packaged once it is,
 # without SOURCE_DATE_EPOCH: the date still comes from the changelog.
-cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 PATH=$bare cmake -S "$source" -B "$work/again" -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF \
-	-DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" \
+	-DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" -DCENSUS_CONTACT="$contact" \
 	-DCMAKE_CXX_COMPILER="$(cached CMAKE_CXX_COMPILER)" -DCMAKE_CXX_FLAGS="$(cached CMAKE_CXX_FLAGS)" \
 	-DCENSUS_HARDEN="$(cached CENSUS_HARDEN)" -DXXHASH_INCLUDE_DIR="$(cached XXHASH_INCLUDE_DIR)" >/dev/null &&
 	PATH=$bare cmake --build "$work/again" -j "$(nproc)" --target census documents >/dev/null
