@@ -15,10 +15,6 @@ extern const Probes SSE2_PROBES;
 extern const Kernels AVX2_KERNELS;
 extern const Probes AVX2_PROBES;
 #endif
-#if CENSUS_KERNELS_AVX512
-extern const Kernels AVX512_KERNELS;
-extern const Probes AVX512_PROBES;
-#endif
 #if CENSUS_KERNELS_NEON
 extern const Kernels NEON_KERNELS;
 extern const Probes NEON_PROBES;
@@ -40,14 +36,6 @@ bool has_avx2()
 }
 #endif
 
-#if CENSUS_KERNELS_AVX512
-bool has_avx512()
-{
-	return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-	       __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("aes");
-}
-#endif
-
 // Every machine runs the portable kernels, and every arm64 one NEON.
 bool always()
 {
@@ -56,9 +44,6 @@ bool always()
 
 // The sets in the order of choice, a row each.
 const InstructionSet SETS[] = {
-#if CENSUS_KERNELS_AVX512
-	{"avx512", has_avx512, &AVX512_KERNELS, &AVX512_PROBES},
-#endif
 #if CENSUS_KERNELS_AVX2
 	{"avx2", has_avx2, &AVX2_KERNELS, &AVX2_PROBES},
 #endif

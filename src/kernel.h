@@ -97,10 +97,13 @@ inline bool next_break(Cursor &at, size_t *index)
 // less a CR just before it, or before a NUL in it. Stops before a line
 // that ends the data set (empty, or beginning with a NUL) and before one
 // the block does not hold whole: the reader's general path takes those.
-// Returns how many it split off.
+// Returns how many it split off. It is not inlined into the tally loop:
+// on its own the place stays in registers, where the loop's keys and
+// counts would push it to memory and make each line wait for the last.
 template <class V>
-size_t next_names(Cursor &at, Name *names, size_t most)
+[[gnu::noinline]] size_t next_names(Cursor &place, Name *names, size_t most)
 {
+	Cursor at = place;
 	size_t n = 0;
 	size_t end;
 	while (n < most && next_break<V>(at, &end) && end > at.pos) {
@@ -123,6 +126,7 @@ size_t next_names(Cursor &at, Name *names, size_t most)
 		names[n++] = Name{at.block + at.pos, size};
 		pass_line(at, end);
 	}
+	place = at;
 	return n;
 }
 
