@@ -1,20 +1,18 @@
 // SPDX-License-Identifier: ISC
 // libFuzzer target: the whole filter over one input, read once with the
-// real block and the widest instruction set, and once with a block of a few
-// bytes, so that every line crosses refills, and another instruction set
-// the CPU has, each in turn; the two runs must agree byte for byte.
+// real block and once with a block of a few bytes, so that every line
+// crosses refills; the two runs must agree byte for byte. (Each instruction
+// set is compared with the model by the differential test.)
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <span>
 #include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include "census.h"
-#include "cpu.h"
 #include "memory_files.h"
 
 namespace {
@@ -60,19 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	static bool cap = capped();
 	(void)cap;
-	static const InstructionSet &chosen = set_in_use();
-	static size_t turn = 0;
-	std::span<const InstructionSet> sets = instruction_sets();
-	const InstructionSet *other = &sets[turn++ % sets.size()];
-	if (!other->runs_here())
-		other = &sets.back(); // the portable one
-
 	std::string small, whole;
-	use_set(chosen);
 	int whole_status = run(data, size, INPUT_SIZE, &whole);
-	use_set(*other);
 	int small_status = run(data, size, 1 + size % 7, &small);
-	use_set(chosen);
 	if (small_status != whole_status || small != whole)
 		std::abort();
 	return 0;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: ISC
 // Every instruction set's kernels against plain references written here:
-// the line breaks, the look-up, the tally loops and the whole filter must
-// agree, the portable kernels among them.
+// the line breaks, the look-up and the tally loops must agree, the
+// portable kernels among them. (The whole filter of each set is compared
+// with the model by the differential test.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "census.h"
 #include "cpu.h"
 #include "input.h"
 #include "kernels.h"
@@ -174,44 +174,6 @@ TEST(Variants, TallyNamesAndLines)
 			set->probes->tally_names(padded.names.data(), padded.names.size(), census.get(), &distinct);
 			for (int i = 0; i < distinct; i++)
 				ASSERT_EQ(find(census->species[i].species_name, census.get(), distinct), i) << set->name;
-		}
-	}
-}
-
-// The whole filter's output for input.
-std::string report_of(const std::string &input)
-{
-	return run_census(input).out;
-}
-
-TEST(Variants, WholeFilter)
-{
-	std::mt19937 random(8);
-	for (int round = 0; round < 12; round++) {
-		std::string input = "3\n\n";
-		for (int set = 0; set < 3; set++) {
-			int kinds = 1 + static_cast<int>(random() % 1500);
-			for (int i = 0; i < 4000; i++) {
-				unsigned k = random() % static_cast<unsigned>(kinds);
-				input += (k % 9 == 0 ? std::string(40, 'G') : "Carex ") + std::to_string(k);
-				input += random() % 10 == 0 ? "\r\n" : "\n";
-			}
-			input += "\n";
-		}
-		std::string expected;
-		{
-			UsingSet plain(*set_named("plain"));
-			expected = report_of(input);
-		}
-		for (const InstructionSet *set : runnable()) {
-			UsingSet using_set(*set);
-			// Compared line by line, so that a failure shows one line.
-			std::string got = report_of(input);
-			size_t at = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin();
-			size_t line = got.rfind('\n', at == 0 ? 0 : at - 1);
-			line = line == std::string::npos ? 0 : line + 1;
-			ASSERT_EQ(got.substr(line, 60), expected.substr(line, 60)) << set->name << " round " << round;
-			ASSERT_EQ(got.size(), expected.size()) << set->name << " round " << round;
 		}
 	}
 }
