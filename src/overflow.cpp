@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: ISC
 // The overflow tally: an open-addressing table of hashes over entries kept
 // in an arena. Names whose probe finds its groups full, which names made
-// to share a hash under a known key would, go to an ordered crowd, so
-// that no input makes a look-up cost more than a few groups and a
+// to share a hash under a known key would, go to an ordered fallback map,
+// so that no input makes a look-up cost more than a few groups and a
 // logarithm.
 #include "overflow.h"
 
@@ -91,7 +91,7 @@ std::string_view name_of(const Overflow &overflow, const Entry *entry)
 		return {bytes, entry->size};
 	uint64_t number;
 	std::memcpy(&number, bytes, sizeof number);
-	return overflow.adopted[number];
+	return overflow.long_names[number];
 }
 
 // Group i of a hash's probe. Triangular steps visit every group of a
@@ -152,13 +152,13 @@ void prefetch_entry(const Overflow &overflow, uint32_t hash)
 }
 
 // Puts ref, of a name whose hash is hash, into the first free slot of its
-// probe, or into the crowd when there is none.
+// probe, or into the fallback map when there is none.
 void place(Overflow &overflow, uint32_t hash, uint32_t ref)
 {
 	if (Slot *slot = free_slot(overflow, hash))
 		*slot = {hash, ref};
 	else
-		overflow.crowd.emplace(name_at(overflow, ref), ref);
+		overflow.fallback.emplace(name_at(overflow, ref), ref);
 }
 
 // The slots' hash of the table's record i.
@@ -176,16 +176,16 @@ void place_table(Overflow &overflow)
 }
 
 // Names with slots: the entries, and the records of a table taken.
-size_t holders(const Overflow &overflow)
+size_t names_with_slots(const Overflow &overflow)
 {
 	return overflow.count + (overflow.table != nullptr ? MAX_SPECIES : 0);
 }
 
-// Whether the slots would take one more name and stay at most seven
-// eighths full, so that probes stay short.
-bool roomy(const Overflow &overflow, size_t groups)
+// Whether groups of slots would take one more name and stay at most
+// seven eighths full, so that probes stay short.
+bool has_room(const Overflow &overflow, size_t groups)
 {
-	return 8 * (holders(overflow) + 1) <= 7 * GROUP * groups;
+	return 8 * (names_with_slots(overflow) + 1) <= 7 * GROUP * groups;
 }
 
 // Makes room for one more name: doubles the slots as often as that needs,
@@ -195,22 +195,22 @@ bool roomy(const Overflow &overflow, size_t groups)
 bool make_room(Overflow &overflow)
 {
 	size_t size = overflow.group_count;
-	if (size > 0 && roomy(overflow, size))
+	if (size > 0 && has_room(overflow, size))
 		return false;
 	size = size == 0 ? FIRST_GROUPS : 2 * size;
-	while (!roomy(overflow, size))
+	while (!has_room(overflow, size))
 		size *= 2;
 	overflow.groups.reset();
-	overflow.crowd.clear();
+	overflow.fallback.clear();
 	overflow.groups = large<Group>(size);
 	overflow.group_count = size;
 	// The entries lie in order in the arena, their groups anywhere: those
 	// of a batch are fetched before any is placed.
-	constexpr size_t AHEAD = 16;
-	uint32_t refs[AHEAD];
+	constexpr size_t BATCH = 16;
+	uint32_t refs[BATCH];
 	for (uint32_t ref = first_entry(overflow); ref != 0;) {
 		size_t n = 0;
-		for (; n < AHEAD && ref != 0; ref = next_entry(overflow, ref)) {
+		for (; n < BATCH && ref != 0; ref = next_entry(overflow, ref)) {
 			refs[n++] = ref;
 			prefetch_group(overflow, entry_at(overflow.arena, ref)->hash);
 		}
@@ -223,7 +223,7 @@ bool make_room(Overflow &overflow)
 }
 
 // Adds a new entry for name with a tally of 1; returns its reference.
-uint32_t add(Overflow &overflow, std::string_view name, uint32_t hash, std::string *owner)
+uint32_t add(Overflow &overflow, std::string_view name, uint32_t hash, std::string *movable)
 {
 	bool own_string = name.size() > ARENA_NAME_MAX;
 	uint32_t ref = allocate(overflow.arena, own_string ? sizeof(uint64_t) : name.size());
@@ -232,11 +232,11 @@ uint32_t add(Overflow &overflow, std::string_view name, uint32_t hash, std::stri
 	entry->hash = hash;
 	auto *bytes = reinterpret_cast<char *>(entry + 1);
 	if (own_string) {
-		uint64_t number = overflow.adopted.size();
-		if (owner != nullptr && owner->data() == name.data() && owner->size() == name.size())
-			overflow.adopted.push_back(std::move(*owner));
+		uint64_t number = overflow.long_names.size();
+		if (movable != nullptr && movable->data() == name.data() && movable->size() == name.size())
+			overflow.long_names.push_back(std::move(*movable));
 		else
-			overflow.adopted.emplace_back(name);
+			overflow.long_names.emplace_back(name);
 		entry->size = ELSEWHERE;
 		std::memcpy(bytes, &number, sizeof number);
 	} else {
@@ -248,11 +248,11 @@ uint32_t add(Overflow &overflow, std::string_view name, uint32_t hash, std::stri
 
 // Where a name is: the slot that holds it, or the free slot where it
 // would go; or neither, when its probe's groups are full, and then its
-// entry in the crowd, if it has one.
+// entry in the fallback map, if it has one.
 struct Place {
 	Slot *slot;
 	bool held;     // the slot holds the name
-	uint32_t ref;  // in the crowd, or 0
+	uint32_t ref;  // in the fallback map, or 0
 };
 
 // Whether ref stands for name; key is the name's key, if it has one.
@@ -269,9 +269,10 @@ struct Place {
 	return std::memcmp(held, bytes, 16) == 0 && std::memcmp(held + LINE_SIZE - 16, bytes + LINE_SIZE - 16, 16) == 0;
 }
 
-// Looks for name, whose hash is hash. A name is in the crowd only if its
-// groups were full when it came, and they stay full until the next growth,
-// which places every name anew; so a free slot says the name is nowhere.
+// Looks for name, whose hash is hash. A name is in the fallback map only
+// if its groups were full when it came, and they stay full until the next
+// growth, which places every name anew; so a free slot says the name is
+// nowhere.
 [[gnu::always_inline]] inline Place look_up(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash)
 {
 	for (size_t i = 0; i < PROBED_GROUPS; i++) {
@@ -284,28 +285,28 @@ struct Place {
 				return {&slot, true, 0};
 		}
 	}
-	auto crowded = overflow.crowd.find(name);
-	return {nullptr, false, crowded != overflow.crowd.end() ? crowded->second : 0};
+	auto found = overflow.fallback.find(name);
+	return {nullptr, false, found != overflow.fallback.end() ? found->second : 0};
 }
 
 // Adds an entry for a new name, at the place look_up found for it, or
 // where a growth puts it.
-void add_new(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash, std::string *owner, Place at)
+void add_new(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash, std::string *movable, Place at)
 {
 	if (make_room(overflow))
 		at = look_up(overflow, name, key, hash);
-	uint32_t ref = add(overflow, name, hash, owner);
+	uint32_t ref = add(overflow, name, hash, movable);
 	overflow.count++;
 	if (at.slot != nullptr)
 		*at.slot = {hash, ref};
 	else
-		overflow.crowd.emplace(name_of(overflow, entry_at(overflow.arena, ref)), ref);
+		overflow.fallback.emplace(name_of(overflow, entry_at(overflow.arena, ref)), ref);
 }
 
 // Counts name, whose hash is hash, in its record of a table taken or in
 // its entry, or adds an entry for it.
 [[gnu::always_inline]] inline void count(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash,
-					 std::string *owner)
+					 std::string *movable)
 {
 	Place at{nullptr, false, 0};
 	if (overflow.group_count > 0) {
@@ -315,7 +316,7 @@ void add_new(Overflow &overflow, std::string_view name, const Key *key, uint32_t
 			return;
 		}
 	}
-	add_new(overflow, name, key, hash, owner, at);
+	add_new(overflow, name, key, hash, movable, at);
 }
 
 } // namespace
@@ -337,9 +338,9 @@ void take_table(Overflow &overflow, Census *census)
 		place_table(overflow);
 }
 
-void count_in_overflow(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash, std::string *owner)
+void count_in_overflow(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash, std::string *movable)
 {
-	count(overflow, name, key, hash, owner);
+	count(overflow, name, key, hash, movable);
 }
 
 void count_many(Overflow &overflow, const Name *names, const Key *keys, const uint32_t *hashes, size_t n)
@@ -347,13 +348,13 @@ void count_many(Overflow &overflow, const Name *names, const Key *keys, const ui
 	// The slots of the names are most likely in no cache: their loads are
 	// all started before any is waited for. The entries they point to are
 	// fetched some names ahead, once their slots have had time to come.
-	constexpr size_t AHEAD = 16;
+	constexpr size_t ENTRY_LEAD = 16;
 	if (overflow.group_count > 0)
 		for (size_t j = 0; j < n; j++)
 			prefetch_group(overflow, hashes[j]);
 	for (size_t j = 0; j < n; j++) {
-		if (j + AHEAD < n && overflow.group_count > 0)
-			prefetch_entry(overflow, hashes[j + AHEAD]);
+		if (j + ENTRY_LEAD < n && overflow.group_count > 0)
+			prefetch_entry(overflow, hashes[j + ENTRY_LEAD]);
 		count(overflow, {names[j].bytes, names[j].size}, names[j].size < LINE_SIZE ? &keys[j] : nullptr, hashes[j],
 		      nullptr);
 	}
@@ -381,10 +382,10 @@ void empty(Overflow &overflow)
 {
 	overflow.groups.reset();
 	overflow.group_count = 0;
-	overflow.crowd.clear();
+	overflow.fallback.clear();
 	overflow.count = 0;
 	overflow.arena = Arena();
-	overflow.adopted.clear();
+	overflow.long_names.clear();
 	overflow.table = nullptr;
 }
 
@@ -403,7 +404,7 @@ int64_t overflow_tally(Overflow &overflow, std::string_view name, uint32_t hash)
 
 namespace {
 
-// The ranking of one entry.
+// An entry's head and tail: the first twenty bytes of its name.
 Ranked ranked(const Overflow &overflow, uint32_t ref)
 {
 	std::string_view name = name_of(overflow, entry_at(overflow.arena, ref));
@@ -426,7 +427,7 @@ std::vector<Ranked> in_byte_order(Overflow &overflow)
 {
 	overflow.groups.reset();
 	overflow.group_count = 0;
-	overflow.crowd.clear();
+	overflow.fallback.clear();
 	overflow.table = nullptr;
 	std::vector<Ranked> order;
 	order.reserve(overflow.count);

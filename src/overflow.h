@@ -17,7 +17,8 @@
 #include "system.h"
 
 // One name of the overflow tally. Its bytes follow it in the arena, or,
-// when size is ELSEWHERE, the number of the adopted string that holds them.
+// when size is ELSEWHERE, the number of the string in long_names that
+// holds them.
 struct Entry {
 	int64_t tally;
 	uint32_t hash;
@@ -57,8 +58,8 @@ struct Slot {
 };
 
 // Eight slots on a cache line: a probe looks at a group at a time, at
-// most PROBED_GROUPS of them before the name goes to the crowd: enough that
-// names spread by the hash all but never reach it.
+// most PROBED_GROUPS of them before the name goes to the fallback map:
+// enough that names spread by the hash all but never reach it.
 constexpr size_t GROUP = 8;
 constexpr size_t PROBED_GROUPS = 8;
 struct alignas(64) Group {
@@ -71,9 +72,9 @@ struct Overflow {
 	size_t group_count = 0; // a power of two, or none
 	size_t count = 0;          // entries
 	Arena arena;
-	std::vector<std::string> adopted; // names read into strings of their own
+	std::vector<std::string> long_names; // names kept in strings of their own
 	// The entries whose probes found their groups full, by name.
-	std::map<std::string_view, uint32_t> crowd;
+	std::map<std::string_view, uint32_t> fallback;
 	Census *table = nullptr; // the full table whose records have slots
 };
 
@@ -98,9 +99,9 @@ void take_table(Overflow &overflow, Census *census);
 
 // Counts name, whose overflow_hash is hash, in its record of the full table
 // or in the overflow tally; key is its key, when it is short enough to have
-// one. When owner holds the name's bytes and nothing else, a new name may
-// take owner's string instead of a copy.
-void count_in_overflow(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash, std::string *owner);
+// one. When movable holds the name's bytes and nothing else, a new name
+// may take movable's string instead of a copy.
+void count_in_overflow(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash, std::string *movable);
 
 // Counts n names of the reader, as count_in_overflow does, with their keys
 // (where they have them) and hashes; their look-ups are started together.

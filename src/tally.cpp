@@ -37,10 +37,10 @@ void start_data_set(Tally &tally)
 	empty(tally.overflow);
 }
 
-void count_name(std::string_view name, Tally &tally, std::string *owner)
+void count_name(std::string_view name, Tally &tally, std::string *movable)
 {
 	if (name.size() >= LINE_SIZE) {
-		count_in_overflow(tally.overflow, name, nullptr, overflow_hash(name, tally.census->seed), owner);
+		count_in_overflow(tally.overflow, name, nullptr, overflow_hash(name, tally.census->seed), movable);
 		return;
 	}
 	Key key = key_of(name.data(), name.size(), tally.census->seed);
@@ -51,7 +51,7 @@ void count_name(std::string_view name, Tally &tally, std::string *owner)
 		take_table(tally.overflow, tally.census);
 		tally.full = true;
 	}
-	count_in_overflow(tally.overflow, name, &key, overflow_hash(key), owner);
+	count_in_overflow(tally.overflow, name, &key, overflow_hash(key), movable);
 }
 
 int64_t tally_of(Tally &tally, std::string_view name)
@@ -64,9 +64,9 @@ int64_t tally_of(Tally &tally, std::string_view name)
 	return overflow_tally(tally.overflow, name, overflow_hash(name, tally.census->seed));
 }
 
-// How one name is counted: most lines are split off and counted in the
-// table by the kernel in use, in one loop; a line it leaves comes here
-// whole, and goes to the table or the overflow.
+// Most lines are split off and counted in the table by the kernel in use,
+// in one loop, or past a full table in batches; a line they leave comes
+// here whole, and goes to the table or the overflow.
 int64_t tally_data_set(Input &in, Tally &tally)
 {
 	int64_t total = 0;

@@ -32,10 +32,10 @@ void start_data_set(Tally &tally);
 int64_t tally_data_set(Input &in, Tally &tally);
 
 // Counts one name of any length. A name shorter than LINE_SIZE must be
-// followed by readable bytes up to KEY_READ from its first. When owner
+// followed by readable bytes up to KEY_READ from its first. When movable
 // holds the name's bytes and nothing else, a new overflow name may take
-// owner's string instead of a copy.
-void count_name(std::string_view name, Tally &tally, std::string *owner = nullptr);
+// movable's string instead of a copy.
+void count_name(std::string_view name, Tally &tally, std::string *movable = nullptr);
 
 // The count of a name of any length so far, wherever it is kept; for tests.
 int64_t tally_of(Tally &tally, std::string_view name);

@@ -333,13 +333,13 @@ TEST_F(CountName, OverflowLookupBuildsNoString)
 	EXPECT_EQ(in_overflow(longest), 2);
 }
 
-TEST_F(CountName, NameTooLongForTheArenaTakesItsOwnersString)
+TEST_F(CountName, NameTooLongForTheArenaTakesItsString)
 {
-	std::string owner(ARENA_NAME_MAX + 1, 'z');
-	const char *bytes = owner.data();
-	count_name(owner, tally, &owner);
-	ASSERT_EQ(tally.overflow.adopted.size(), 1u);
-	EXPECT_EQ(tally.overflow.adopted[0].data(), bytes); // taken, not copied
+	std::string movable(ARENA_NAME_MAX + 1, 'z');
+	const char *bytes = movable.data();
+	count_name(movable, tally, &movable);
+	ASSERT_EQ(tally.overflow.long_names.size(), 1u);
+	EXPECT_EQ(tally.overflow.long_names[0].data(), bytes); // taken, not copied
 	EXPECT_EQ(in_overflow(std::string(ARENA_NAME_MAX + 1, 'z')), 1);
 }
 
