@@ -7,6 +7,7 @@
 #include "overflow.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -20,9 +21,11 @@ constexpr int PLACE_BITS = 18;               // CHUNK_SIZE / UNIT places a chunk
 constexpr size_t MAX_CHUNKS = (size_t{1} << (31 - PLACE_BITS)) - 1; // below TABLE_REF
 
 static_assert(CHUNK_SIZE / UNIT == size_t{1} << PLACE_BITS, "a reference's place fills its bits");
-static_assert(sizeof(Ranked) == 24, "the sort's room for a name does not grow with its head");
+static_assert(sizeof(Ranked) == 24, "the sort's room for a name does not grow with its window");
 
 constexpr size_t FIRST_GROUPS = 128; // slots the overflow starts with, in groups
+
+constexpr size_t WINDOW = 20; // bytes of a name that a Ranked holds
 
 // The reference of the entry at byte offset in chunk. 0 means a free slot,
 // so references count from 1.
@@ -404,25 +407,133 @@ int64_t overflow_tally(Overflow &overflow, std::string_view name, uint32_t hash)
 
 namespace {
 
-// An entry's head and tail: the first twenty bytes of its name.
-Ranked ranked(const Overflow &overflow, uint32_t ref)
+// The eight bytes at p as a big-endian number, so that numbers compare as
+// the bytes do.
+uint64_t big_endian_word(const char *p)
 {
-	std::string_view name = name_of(overflow, entry_at(overflow.arena, ref));
-	Ranked r{{0, 0}, 0, ref};
-	for (size_t i = 0; i < 20; i++) {
-		unsigned byte = i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
-		if (i < 16)
-			r.head[i / 8] = r.head[i / 8] << 8 | byte;
-		else
-			r.tail = r.tail << 8 | byte;
+	uint64_t word;
+	std::memcpy(&word, p, sizeof word);
+	if constexpr (std::endian::native == std::endian::little)
+		word = __builtin_bswap64(word);
+	return word;
+}
+
+// Sets r's window to bytes [depth, depth + WINDOW) of name, zero padded:
+// read in place when the name holds them all.
+void load_window(Ranked &r, std::string_view name, size_t depth)
+{
+	char padded[WINDOW] = {};
+	const char *bytes = padded;
+	if (name.size() >= depth + WINDOW)
+		bytes = name.data() + depth;
+	else if (name.size() > depth)
+		std::memcpy(padded, name.data() + depth, name.size() - depth);
+	r.head[0] = big_endian_word(bytes);
+	r.head[1] = big_endian_word(bytes + 8);
+	r.tail = static_cast<uint32_t>(big_endian_word(bytes + WINDOW - 8)); // its last four bytes
+}
+
+// The windows from depth of n entries, whose names lie anywhere in the
+// arena: each is fetched some entries ahead.
+void load_windows(const Overflow &overflow, Ranked *order, size_t n, size_t depth)
+{
+	constexpr size_t LEAD = 8;
+	for (size_t i = 0; i < n; i++) {
+		if (i + LEAD < n) {
+			const Entry *ahead = entry_at(overflow.arena, order[i + LEAD].ref);
+			__builtin_prefetch(ahead);
+			if (depth <= ARENA_NAME_MAX) // the name's bytes from depth, when they are in the arena
+				__builtin_prefetch(reinterpret_cast<const char *>(ahead + 1) + depth);
+		}
+		load_window(order[i], name_of(overflow, entry_at(overflow.arena, order[i].ref)), depth);
 	}
-	return r;
+}
+
+// Whether two windows hold the same bytes.
+bool same_window(const Ranked &a, const Ranked &b)
+{
+	return a.head[0] == b.head[0] && a.head[1] == b.head[1] && a.tail == b.tail;
+}
+
+// Whether a's window comes before b's.
+bool window_before(const Ranked &a, const Ranked &b)
+{
+	if (a.head[0] != b.head[0])
+		return a.head[0] < b.head[0];
+	if (a.head[1] != b.head[1])
+		return a.head[1] < b.head[1];
+	return a.tail < b.tail;
+}
+
+// The bytes that the names of n entries share from their start, knowing
+// that they share the first known.
+size_t shared_prefix(const Overflow &overflow, const Ranked *order, size_t n, size_t known)
+{
+	std::string_view first = name_of(overflow, entry_at(overflow.arena, order[0].ref));
+	size_t shared = first.size();
+	for (size_t i = 1; i < n && shared > known; i++) {
+		std::string_view name = name_of(overflow, entry_at(overflow.arena, order[i].ref));
+		size_t most = std::min(shared, name.size());
+		if (std::memcmp(first.data() + known, name.data() + known, most - known) == 0)
+			shared = most;
+		else
+			shared = static_cast<size_t>(std::mismatch(first.begin() + known, first.begin() + most,
+								   name.begin() + known).first - first.begin());
+	}
+	return shared;
+}
+
+// Sorts n entries, whose names share their first depth bytes and whose
+// windows from there are loaded, into byte order. Windows that differ
+// order their names as byte order does, since names hold no NUL; a run of
+// equal windows is sorted on from the first byte its names do not all
+// share, in one pass over them, however long the prefix they share. The
+// biggest run is sorted here and the others by a call each, so that the
+// calls nest at most log2 n deep.
+void sort_from(const Overflow &overflow, Ranked *order, size_t n, size_t depth)
+{
+	while (n > 1) {
+		if (std::all_of(order + 1, order + n, [order](const Ranked &r) { return same_window(r, *order); })) {
+			if ((order->tail & 0xff) == 0) // the names end in the window: they are one
+				return;
+			depth = shared_prefix(overflow, order, n, depth + WINDOW);
+			load_windows(overflow, order, n, depth);
+			continue;
+		}
+		std::sort(order, order + n, window_before);
+		auto sort_on = [&overflow, depth](Ranked *run, size_t size) {
+			if (size > 1) {
+				load_windows(overflow, run, size, depth + WINDOW);
+				sort_from(overflow, run, size, depth + WINDOW);
+			}
+		};
+		Ranked *biggest = nullptr;
+		size_t biggest_size = 1;
+		for (Ranked *run = order, *end = order + n; run < end;) {
+			Ranked *after = run + 1;
+			while (after < end && same_window(*after, *run))
+				after++;
+			size_t size = static_cast<size_t>(after - run);
+			if (size > biggest_size) {
+				sort_on(biggest, biggest_size);
+				biggest = run;
+				biggest_size = size;
+			} else {
+				sort_on(run, size);
+			}
+			run = after;
+		}
+		if (biggest == nullptr)
+			return;
+		order = biggest;
+		n = biggest_size;
+		depth += WINDOW;
+		load_windows(overflow, order, n, depth);
+	}
 }
 
 } // namespace
 
-// Heads that differ order their names as byte_order does, since names hold
-// no NUL; equal heads leave it to byte_order.
 std::vector<Ranked> in_byte_order(Overflow &overflow)
 {
 	overflow.groups.reset();
@@ -431,18 +542,12 @@ std::vector<Ranked> in_byte_order(Overflow &overflow)
 	overflow.table = nullptr;
 	std::vector<Ranked> order;
 	order.reserve(overflow.count);
-	for (uint32_t ref = first_entry(overflow); ref != 0; ref = next_entry(overflow, ref))
-		order.push_back(ranked(overflow, ref));
-	auto name = [&overflow](const Ranked &r) { return name_of(overflow, entry_at(overflow.arena, r.ref)); };
-	std::sort(order.begin(), order.end(), [&name](const Ranked &a, const Ranked &b) {
-		if (a.head[0] != b.head[0])
-			return a.head[0] < b.head[0];
-		if (a.head[1] != b.head[1])
-			return a.head[1] < b.head[1];
-		if (a.tail != b.tail)
-			return a.tail < b.tail;
-		return byte_order(name(a), name(b)) < 0;
-	});
+	for (uint32_t ref = first_entry(overflow); ref != 0; ref = next_entry(overflow, ref)) {
+		Ranked r{{0, 0}, 0, ref};
+		load_window(r, name_of(overflow, entry_at(overflow.arena, ref)), 0);
+		order.push_back(r);
+	}
+	sort_from(overflow, order.data(), order.size(), 0);
 	return order;
 }
 

@@ -117,11 +117,11 @@ uint32_t first_entry(const Overflow &overflow);
 // The reference of the entry made after ref, or 0 after the last.
 uint32_t next_entry(const Overflow &overflow, uint32_t ref);
 
-// An entry as the sort sees it: the first twenty bytes of its name, zero
-// padded, as big-endian numbers, and its reference. Most comparisons end
-// at them, without a trip to the name itself; the last four bytes take the
-// room the reference would leave as padding, so that names sharing a
-// genus and the start of a species are told apart there too.
+// An entry as the sort sees it: twenty bytes of its name, from the depth
+// the sort has reached, zero padded, as big-endian numbers, and its
+// reference. Most comparisons end at them, without a trip to the name
+// itself; the last four bytes take the room the reference would leave as
+// padding.
 struct Ranked {
 	uint64_t head[2];
 	uint32_t tail;
