@@ -16,30 +16,20 @@
 
 namespace {
 
-constexpr size_t UNIT = 8;                   // entries start on multiples of it
-constexpr int PLACE_BITS = 18;               // CHUNK_SIZE / UNIT places a chunk
-constexpr size_t MAX_CHUNKS = (size_t{1} << (31 - PLACE_BITS)) - 1; // below TABLE_REF
+constexpr size_t UNIT = 8;     // entries start on multiples of it
+constexpr int PLACE_BITS = 13; // units of a page
+constexpr size_t MAX_PAGES = (size_t{1} << (31 - PLACE_BITS)) - 1; // below TABLE_REF
+constexpr size_t BLOCK_MAX = size_t{256} << 20; // the arena grows by blocks of at most this
 
-static_assert(CHUNK_SIZE / UNIT == size_t{1} << PLACE_BITS, "a reference's place fills its bits");
+static_assert(PAGE / UNIT == size_t{1} << PLACE_BITS, "a reference's place fills its bits");
+static_assert(sizeof(Entry) + ARENA_NAME_MAX + UNIT <= PAGE, "an empty block takes any entry");
 static_assert(sizeof(Ranked) == 24, "the sort's room for a name does not grow with its window");
 
-constexpr size_t FIRST_GROUPS = 128; // slots the overflow starts with, in groups
+constexpr size_t FIRST_GROUPS = 8;   // slots the overflow starts with, in groups
+constexpr size_t GROUPS_MADE = 64;   // groups of a new block of slots at least: a page
+constexpr size_t GROUPS_KEPT = 1024; // groups kept for the next data set at most
 
 constexpr size_t WINDOW = 20; // bytes of a name that a Ranked holds
-
-// The reference of the entry at byte offset in chunk. 0 means a free slot,
-// so references count from 1.
-uint32_t reference(size_t chunk, size_t offset)
-{
-	return static_cast<uint32_t>((chunk << PLACE_BITS | offset / UNIT) + 1);
-}
-
-// Bytes an entry takes in the arena, with its name and padding.
-size_t footprint(const Entry *entry)
-{
-	size_t bytes = entry->size == ELSEWHERE ? sizeof(uint64_t) : entry->size;
-	return (sizeof(Entry) + bytes + UNIT - 1) / UNIT * UNIT;
-}
 
 // Ends the run as operator new does when memory runs out: through the
 // handler census_run set.
@@ -50,40 +40,107 @@ size_t footprint(const Entry *entry)
 	throw std::bad_alloc();
 }
 
-// count objects of T in a block of their own, zeroed; out of memory when
+// count objects of T in a block of their own, zeroed, or nullptr when
 // there is no such block.
+template <typename T>
+Large<T> try_large(size_t count)
+{
+	size_t bytes = count * sizeof(T);
+	return Large<T>(static_cast<T *>(large_block(bytes)), LargeFree{bytes});
+}
+
+// The same, out of memory when there is no such block.
 template <typename T>
 Large<T> large(size_t count)
 {
-	size_t bytes = count * sizeof(T);
-	void *block = large_block(bytes);
+	Large<T> block = try_large<T>(count);
 	if (block == nullptr)
 		out_of_memory();
-	return Large<T>(static_cast<T *>(block), LargeFree{bytes});
+	return block;
+}
+
+// Bytes of block b of the arena.
+size_t block_size(const Arena &arena, size_t b)
+{
+	return arena.blocks[b].get_deleter().bytes;
+}
+
+// Adds a block to the arena: as big as the blocks before it together, up
+// to BLOCK_MAX, or less when no more can be had.
+void add_block(Arena &arena)
+{
+	size_t pages = arena.pages.empty() ? 1 : std::min(arena.pages.size(), BLOCK_MAX / PAGE);
+	pages = std::min(pages, MAX_PAGES - arena.pages.size()); // no reference reaches further
+	Large<char> block;
+	while (pages > 0 && (block = try_large<char>(pages * PAGE)) == nullptr)
+		pages /= 2;
+	if (block == nullptr)
+		out_of_memory();
+	arena.first_page.push_back(arena.pages.size());
+	for (size_t p = 0; p < pages; p++)
+		arena.pages.push_back(block.get() + p * PAGE);
+	arena.blocks.push_back(std::move(block));
+	arena.used.push_back(0);
+}
+
+// Bytes an entry takes in the arena, with its name and padding.
+size_t footprint(size_t size)
+{
+	return (sizeof(Entry) + size + UNIT - 1) / UNIT * UNIT;
+}
+
+// The same for an entry made.
+size_t footprint(const Entry *entry)
+{
+	return footprint(entry->size == ELSEWHERE ? sizeof(uint64_t) : entry->size);
+}
+
+// The reference of the entry at byte offset in block b. 0 means a free
+// slot, so references count from 1.
+uint32_t reference(const Arena &arena, size_t b, size_t offset)
+{
+	return static_cast<uint32_t>((arena.first_page[b] << PLACE_BITS) + offset / UNIT + 1);
 }
 
 // Room for an entry of size bytes after its header; returns its reference.
 uint32_t allocate(Arena &arena, size_t size)
 {
-	size_t need = (sizeof(Entry) + size + UNIT - 1) / UNIT * UNIT;
-	if (arena.chunks.empty() || arena.used.back() + need > CHUNK_SIZE) {
-		if (arena.chunks.size() == MAX_CHUNKS) // no reference reaches further
-			out_of_memory();
-		arena.chunks.push_back(large<char>(CHUNK_SIZE));
-		arena.used.push_back(0);
+	size_t need = footprint(size);
+	if (arena.blocks.empty()) {
+		add_block(arena);
+	} else if (arena.used[arena.current] + need > block_size(arena, arena.current)) {
+		arena.current++;
+		if (arena.current == arena.blocks.size())
+			add_block(arena);
+		arena.used[arena.current] = 0;
 	}
-	size_t chunk = arena.chunks.size() - 1;
-	size_t offset = arena.used[chunk];
-	arena.used[chunk] += need;
-	return reference(chunk, offset);
+	size_t offset = arena.used[arena.current];
+	arena.used[arena.current] += need;
+	return reference(arena, arena.current, offset);
 }
 
 // The entry a reference stands for.
 Entry *entry_at(const Arena &arena, uint32_t ref)
 {
 	uint32_t at = ref - 1;
-	char *chunk = arena.chunks[at >> PLACE_BITS].get();
-	return reinterpret_cast<Entry *>(chunk + (at & ((1u << PLACE_BITS) - 1)) * UNIT);
+	return reinterpret_cast<Entry *>(arena.pages[at >> PLACE_BITS] + (at & ((1u << PLACE_BITS) - 1)) * UNIT);
+}
+
+// Calls visit(ref, entry) for every entry, in the order they were made.
+template <typename F>
+void for_each_entry(const Overflow &overflow, F visit)
+{
+	const Arena &arena = overflow.arena;
+	if (overflow.count == 0)
+		return;
+	for (size_t b = 0; b <= arena.current; b++) {
+		char *block = arena.blocks[b].get();
+		for (size_t offset = 0; offset < arena.used[b];) {
+			auto *entry = reinterpret_cast<Entry *>(block + offset);
+			visit(reference(arena, b, offset), entry);
+			offset += footprint(entry);
+		}
+	}
 }
 
 // The name of an entry.
@@ -184,42 +241,54 @@ size_t names_with_slots(const Overflow &overflow)
 	return overflow.count + (overflow.table != nullptr ? MAX_SPECIES : 0);
 }
 
-// Whether groups of slots would take one more name and stay at most
-// seven eighths full, so that probes stay short.
-bool has_room(const Overflow &overflow, size_t groups)
+// Whether groups of slots hold names and stay at most seven eighths full,
+// so that probes stay short.
+bool has_room(size_t names, size_t groups)
 {
-	return 8 * (names_with_slots(overflow) + 1) <= 7 * GROUP * groups;
+	return 8 * names <= 7 * GROUP * groups;
 }
 
-// Makes room for one more name: doubles the slots as often as that needs,
-// or makes the first ones, and places every name anew, from the arena and
-// the table. The old slots go first, so that two tables of them are never
-// held at once. Returns whether it placed them.
-bool make_room(Overflow &overflow)
+// Makes room in the slots for more names beside the entries: doubles the
+// slots as often as that needs, or makes the first ones, and places every
+// entry anew. A block of slots is used again while it is big enough;
+// otherwise it goes before the next is made, so that two are never held
+// at once. Returns whether it placed the entries.
+bool make_room(Overflow &overflow, size_t more)
 {
+	size_t names = names_with_slots(overflow) + more;
 	size_t size = overflow.group_count;
-	if (size > 0 && has_room(overflow, size))
+	if (size > 0 && has_room(names, size))
 		return false;
 	size = size == 0 ? FIRST_GROUPS : 2 * size;
-	while (!has_room(overflow, size))
+	while (!has_room(names, size))
 		size *= 2;
-	overflow.groups.reset();
-	overflow.fallback.clear();
-	overflow.groups = large<Group>(size);
+	if (size <= overflow.group_room) {
+		std::memset(static_cast<void *>(overflow.groups.get()), 0, size * sizeof(Group));
+	} else {
+		overflow.groups.reset();
+		overflow.group_room = 0;
+		overflow.groups = large<Group>(std::max(size, GROUPS_MADE));
+		overflow.group_room = std::max(size, GROUPS_MADE);
+	}
 	overflow.group_count = size;
+	overflow.fallback.clear();
 	// The entries lie in order in the arena, their groups anywhere: those
 	// of a batch are fetched before any is placed.
 	constexpr size_t BATCH = 16;
-	uint32_t refs[BATCH];
-	for (uint32_t ref = first_entry(overflow); ref != 0;) {
-		size_t n = 0;
-		for (; n < BATCH && ref != 0; ref = next_entry(overflow, ref)) {
-			refs[n++] = ref;
-			prefetch_group(overflow, entry_at(overflow.arena, ref)->hash);
-		}
+	Slot batch[BATCH];
+	size_t n = 0;
+	auto place_batch = [&overflow, &batch, &n] {
 		for (size_t j = 0; j < n; j++)
-			place(overflow, entry_at(overflow.arena, refs[j])->hash, refs[j]);
-	}
+			place(overflow, batch[j].hash, batch[j].ref);
+		n = 0;
+	};
+	for_each_entry(overflow, [&](uint32_t ref, const Entry *entry) {
+		prefetch_group(overflow, entry->hash);
+		batch[n++] = {entry->hash, ref};
+		if (n == BATCH)
+			place_batch();
+	});
+	place_batch();
 	if (overflow.table != nullptr)
 		place_table(overflow);
 	return true;
@@ -246,6 +315,7 @@ uint32_t add(Overflow &overflow, std::string_view name, uint32_t hash, std::stri
 		entry->size = static_cast<uint32_t>(name.size());
 		std::memcpy(bytes, name.data(), name.size());
 	}
+	overflow.count++;
 	return ref;
 }
 
@@ -261,8 +331,12 @@ struct Place {
 // Whether ref stands for name; key is the name's key, if it has one.
 [[gnu::always_inline]] inline bool holds(const Overflow &overflow, uint32_t ref, std::string_view name, const Key *key)
 {
-	if ((ref & TABLE_REF) == 0)
-		return name_of(overflow, entry_at(overflow.arena, ref)) == name;
+	if ((ref & TABLE_REF) == 0) {
+		const Entry *entry = entry_at(overflow.arena, ref);
+		if (entry->size == ELSEWHERE)
+			return name_of(overflow, entry) == name;
+		return entry->size == name.size() && std::memcmp(entry + 1, name.data(), name.size()) == 0;
+	}
 	if (key == nullptr || overflow.table == nullptr) // too long for a record
 		return false;
 	// A record's name and a key are both zero padded: their first
@@ -296,10 +370,9 @@ struct Place {
 // where a growth puts it.
 void add_new(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash, std::string *movable, Place at)
 {
-	if (make_room(overflow))
+	if (make_room(overflow, 1))
 		at = look_up(overflow, name, key, hash);
 	uint32_t ref = add(overflow, name, hash, movable);
-	overflow.count++;
 	if (at.slot != nullptr)
 		*at.slot = {hash, ref};
 	else
@@ -337,7 +410,7 @@ uint32_t overflow_hash(const Key &key)
 void take_table(Overflow &overflow, Census *census)
 {
 	overflow.table = census;
-	if (!make_room(overflow)) // a growth places them with the rest
+	if (!make_room(overflow, 1)) // a growth places them with the rest
 		place_table(overflow);
 }
 
@@ -363,31 +436,14 @@ void count_many(Overflow &overflow, const Name *names, const Key *keys, const ui
 	}
 }
 
-uint32_t first_entry(const Overflow &overflow)
-{
-	return overflow.count > 0 ? 1 : 0;
-}
-
-uint32_t next_entry(const Overflow &overflow, uint32_t ref)
-{
-	const Arena &arena = overflow.arena;
-	uint32_t at = ref - 1;
-	size_t chunk = at >> PLACE_BITS;
-	size_t offset = (at & ((1u << PLACE_BITS) - 1)) * UNIT + footprint(entry_at(arena, ref));
-	if (offset >= arena.used[chunk]) { // chunks are filled in order and never left empty
-		chunk++;
-		offset = 0;
-	}
-	return chunk == arena.chunks.size() ? 0 : reference(chunk, offset);
-}
-
 void empty(Overflow &overflow)
 {
-	overflow.groups.reset();
 	overflow.group_count = 0;
 	overflow.fallback.clear();
 	overflow.count = 0;
-	overflow.arena = Arena();
+	overflow.arena.current = 0;
+	if (!overflow.arena.used.empty())
+		overflow.arena.used[0] = 0;
 	overflow.long_names.clear();
 	overflow.table = nullptr;
 }
@@ -536,17 +592,20 @@ void sort_from(const Overflow &overflow, Ranked *order, size_t n, size_t depth)
 
 std::vector<Ranked> in_byte_order(Overflow &overflow)
 {
-	overflow.groups.reset();
+	if (overflow.group_room > GROUPS_KEPT) {
+		overflow.groups.reset();
+		overflow.group_room = 0;
+	}
 	overflow.group_count = 0;
 	overflow.fallback.clear();
 	overflow.table = nullptr;
 	std::vector<Ranked> order;
 	order.reserve(overflow.count);
-	for (uint32_t ref = first_entry(overflow); ref != 0; ref = next_entry(overflow, ref)) {
+	for_each_entry(overflow, [&](uint32_t ref, const Entry *entry) {
 		Ranked r{{0, 0}, 0, ref};
-		load_window(r, name_of(overflow, entry_at(overflow.arena, ref)), 0);
+		load_window(r, name_of(overflow, entry), 0);
 		order.push_back(r);
-	}
+	});
 	sort_from(overflow, order.data(), order.size(), 0);
 	return order;
 }

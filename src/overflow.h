@@ -26,8 +26,8 @@ struct Entry {
 };
 
 constexpr uint32_t ELSEWHERE = UINT32_MAX;
-constexpr size_t CHUNK_SIZE = size_t{2} << 20; // bytes of one arena chunk: a huge page
-constexpr size_t ARENA_NAME_MAX = size_t{64} << 10; // longer names are kept in strings of their own
+constexpr size_t PAGE = size_t{64} << 10; // the arena's unit of room: its first block
+constexpr size_t ARENA_NAME_MAX = PAGE / 4; // longer names are kept in strings of their own
 
 // Gives back a block of large_block.
 struct LargeFree {
@@ -39,12 +39,17 @@ struct LargeFree {
 template <typename T>
 using Large = std::unique_ptr<T[], LargeFree>;
 
-// The entries, one after another in chunks that are never moved, so that
-// an entry is known by a 32-bit reference: its chunk and its place in it,
-// in units of 8 bytes.
+// The entries, one after another in blocks that are never moved, so that
+// an entry is known by a 32-bit reference: its place in units of 8 bytes,
+// counted over the blocks' pages. The blocks stay from one data set to
+// the next, each new one as big as those before it together: a few names
+// take a page, and only a big overflow takes huge pages.
 struct Arena {
-	std::vector<Large<char>> chunks;
-	std::vector<size_t> used; // bytes in use in each chunk
+	std::vector<Large<char>> blocks;
+	std::vector<size_t> first_page; // of each block
+	std::vector<char *> pages;      // where each page of the blocks starts
+	std::vector<size_t> used;       // bytes in use in each block, up to current
+	size_t current = 0;             // the block that new entries go to
 };
 
 // An open-addressing slot: the hash of an entry's name and the entry's
@@ -66,10 +71,12 @@ struct alignas(64) Group {
 	Slot slot[GROUP];
 };
 
-// The overflow tally.
+// The overflow tally. Its memory stays from one data set to the next,
+// but for slots too big to keep beside the sort's room.
 struct Overflow {
-	Large<Group> groups;   // zeroed when made: every slot free
-	size_t group_count = 0; // a power of two, or none
+	Large<Group> groups;       // room for group_room groups
+	size_t group_room = 0;
+	size_t group_count = 0;    // groups in use: a power of two, or none
 	size_t count = 0;          // entries
 	Arena arena;
 	std::vector<std::string> long_names; // names kept in strings of their own
@@ -84,7 +91,7 @@ struct Counted {
 	int64_t tally;
 };
 
-// Empties the overflow tally and gives its memory back.
+// Empties the overflow tally for the next data set, keeping its memory.
 void empty(Overflow &overflow);
 
 // The hash that places a name among the slots, under seed.
@@ -111,12 +118,6 @@ void count_many(Overflow &overflow, const Name *names, const Key *keys, const ui
 // table it took, or 0.
 int64_t overflow_tally(Overflow &overflow, std::string_view name, uint32_t hash);
 
-// The reference of the first entry made, or 0 when there is none.
-uint32_t first_entry(const Overflow &overflow);
-
-// The reference of the entry made after ref, or 0 after the last.
-uint32_t next_entry(const Overflow &overflow, uint32_t ref);
-
 // An entry as the sort sees it: twenty bytes of its name, from the depth
 // the sort has reached, zero padded, as big-endian numbers, and its
 // reference. Most comparisons end at them, without a trip to the name
@@ -128,8 +129,8 @@ struct Ranked {
 	uint32_t ref;
 };
 
-// The overflow's entries in byte order, once counting is done: the slots
-// are given back first, for the room the sort takes.
+// The overflow's entries in byte order, once counting is done. Slots too
+// big to keep are given back first, for the room the sort takes.
 std::vector<Ranked> in_byte_order(Overflow &overflow);
 
 // The name and count of an entry in_byte_order gave.

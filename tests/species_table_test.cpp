@@ -299,10 +299,40 @@ TEST_F(CountName, ManyNamesPastTheTableKeepTheirCounts)
 	ASSERT_EQ(tally.distinct, MAX_SPECIES);
 	for (int i = 0; i < 20000; i++)
 		ASSERT_EQ(tally_of(tally, name_of_number(i)), i % 4 + 1) << name_of_number(i);
-	size_t entries = 0;
-	for (uint32_t ref = first_entry(tally.overflow); ref != 0; ref = next_entry(tally.overflow, ref))
-		entries++;
-	EXPECT_EQ(entries, tally.overflow.count);
+	// The walk over the arena's blocks finds every entry, with its count.
+	std::vector<Ranked> order = in_byte_order(tally.overflow);
+	EXPECT_EQ(order.size(), tally.overflow.count);
+	for (const Ranked &entry : order) {
+		Counted c = counted(tally.overflow, entry);
+		int i = std::stoi(std::string(c.name.substr(c.name.find_first_of("0123456789"))));
+		ASSERT_EQ(c.name, name_of_number(i));
+		ASSERT_EQ(c.tally, i % 4 + 1) << c.name;
+	}
+}
+
+TEST_F(CountName, EachDataSetStartsWithAnEmptyOverflow)
+{
+	// Data sets past the table in turn, smaller and larger than the one
+	// before and sharing its names: the memory kept from one to the next
+	// holds none of its names or counts. Short names fill the table.
+	struct Set {
+		int names;
+		bool long_names;
+	};
+	for (Set set : {Set{5000, true}, Set{3, true}, Set{0, true}, Set{1500, false}, Set{40000, true},
+			Set{20000, true}, Set{1, true}, Set{1200, false}, Set{1200, false}}) {
+		start_data_set(tally);
+		auto name = [&set](int i) { return (set.long_names ? std::string(LINE_SIZE, 'L') : "s") + std::to_string(i); };
+		std::vector<std::string> lines;
+		for (int i = 0; i < set.names; i++)
+			lines.insert(lines.end(), i % 2 + 1, name(i));
+		count_all(lines);
+		for (int i : {0, set.names / 2, set.names - 1, set.names, 4999, 39999})
+			ASSERT_EQ(tally_of(tally, name(i)), i >= 0 && i < set.names ? i % 2 + 1 : 0)
+				<< set.names << " names, " << name(i);
+		std::vector<Ranked> order = in_byte_order(tally.overflow);
+		EXPECT_EQ(order.size() + static_cast<size_t>(tally.distinct), static_cast<size_t>(set.names));
+	}
 }
 
 TEST_F(CountName, NoHeapWithinLimits)
