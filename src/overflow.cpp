@@ -18,7 +18,7 @@ namespace {
 
 constexpr size_t UNIT = 8;     // entries start on multiples of it
 constexpr int PLACE_BITS = 13; // units of a page
-constexpr size_t MAX_PAGES = (size_t{1} << (31 - PLACE_BITS)) - 1; // below TABLE_REF
+constexpr size_t MAX_PAGES = (size_t{1} << (32 - PLACE_BITS)) - 1; // the last unit a reference reaches is left out
 constexpr size_t BLOCK_MAX = size_t{256} << 20; // the arena grows by blocks of at most this
 
 static_assert(PAGE / UNIT == size_t{1} << PLACE_BITS, "a reference's place fills its bits");
@@ -180,22 +180,6 @@ Slot *free_slot(Overflow &overflow, uint32_t hash)
 	return nullptr;
 }
 
-// The name a reference stands for: a record of the table, or an entry.
-std::string_view name_at(const Overflow &overflow, uint32_t ref)
-{
-	if ((ref & TABLE_REF) != 0)
-		return name_of(overflow.table->species[ref & ~TABLE_REF]);
-	return name_of(overflow, entry_at(overflow.arena, ref));
-}
-
-// The count a reference stands for.
-int64_t &tally_at(const Overflow &overflow, uint32_t ref)
-{
-	if ((ref & TABLE_REF) != 0)
-		return overflow.table->species[ref & ~TABLE_REF].tally;
-	return entry_at(overflow.arena, ref)->tally;
-}
-
 // Starts the load of the group a hash's probe looks at first.
 void prefetch_group(const Overflow &overflow, uint32_t hash)
 {
@@ -207,7 +191,7 @@ void prefetch_group(const Overflow &overflow, uint32_t hash)
 void prefetch_entry(const Overflow &overflow, uint32_t hash)
 {
 	const Slot &slot = overflow.groups[group_at(overflow, hash, 0)].slot[slot_at(hash, 0)];
-	if (slot.hash == hash && slot.ref != 0 && (slot.ref & TABLE_REF) == 0)
+	if (slot.hash == hash && slot.ref != 0)
 		__builtin_prefetch(entry_at(overflow.arena, slot.ref));
 }
 
@@ -218,27 +202,7 @@ void place(Overflow &overflow, uint32_t hash, uint32_t ref)
 	if (Slot *slot = free_slot(overflow, hash))
 		*slot = {hash, ref};
 	else
-		overflow.fallback.emplace(name_at(overflow, ref), ref);
-}
-
-// The slots' hash of the table's record i.
-uint32_t record_hash(const Census *census, int i)
-{
-	std::string_view name = name_of(census->species[i]);
-	return overflow_hash(key_of(name.data(), name.size(), census->seed));
-}
-
-// Places the records of the table taken.
-void place_table(Overflow &overflow)
-{
-	for (int i = 0; i < MAX_SPECIES; i++)
-		place(overflow, record_hash(overflow.table, i), TABLE_REF | static_cast<uint32_t>(i));
-}
-
-// Names with slots: the entries, and the records of a table taken.
-size_t names_with_slots(const Overflow &overflow)
-{
-	return overflow.count + (overflow.table != nullptr ? MAX_SPECIES : 0);
+		overflow.fallback.emplace(name_of(overflow, entry_at(overflow.arena, ref)), ref);
 }
 
 // Whether groups of slots hold names and stay at most seven eighths full,
@@ -255,7 +219,7 @@ bool has_room(size_t names, size_t groups)
 // at once. Returns whether it placed the entries.
 bool make_room(Overflow &overflow, size_t more)
 {
-	size_t names = names_with_slots(overflow) + more;
+	size_t names = overflow.count + more;
 	size_t size = overflow.group_count;
 	if (size > 0 && has_room(names, size))
 		return false;
@@ -289,18 +253,16 @@ bool make_room(Overflow &overflow, size_t more)
 			place_batch();
 	});
 	place_batch();
-	if (overflow.table != nullptr)
-		place_table(overflow);
 	return true;
 }
 
-// Adds a new entry for name with a tally of 1; returns its reference.
-uint32_t add(Overflow &overflow, std::string_view name, uint32_t hash, std::string *movable)
+// Adds a new entry for name with the given tally; returns its reference.
+uint32_t add(Overflow &overflow, std::string_view name, uint32_t hash, int64_t tally, std::string *movable)
 {
 	bool own_string = name.size() > ARENA_NAME_MAX;
 	uint32_t ref = allocate(overflow.arena, own_string ? sizeof(uint64_t) : name.size());
 	Entry *entry = entry_at(overflow.arena, ref);
-	entry->tally = 1;
+	entry->tally = tally;
 	entry->hash = hash;
 	auto *bytes = reinterpret_cast<char *>(entry + 1);
 	if (own_string) {
@@ -328,29 +290,20 @@ struct Place {
 	uint32_t ref;  // in the fallback map, or 0
 };
 
-// Whether ref stands for name; key is the name's key, if it has one.
-[[gnu::always_inline]] inline bool holds(const Overflow &overflow, uint32_t ref, std::string_view name, const Key *key)
+// Whether ref stands for name.
+[[gnu::always_inline]] inline bool holds(const Overflow &overflow, uint32_t ref, std::string_view name)
 {
-	if ((ref & TABLE_REF) == 0) {
-		const Entry *entry = entry_at(overflow.arena, ref);
-		if (entry->size == ELSEWHERE)
-			return name_of(overflow, entry) == name;
-		return entry->size == name.size() && std::memcmp(entry + 1, name.data(), name.size()) == 0;
-	}
-	if (key == nullptr || overflow.table == nullptr) // too long for a record
-		return false;
-	// A record's name and a key are both zero padded: their first
-	// LINE_SIZE bytes decide, compared in two halves that overlap.
-	const char *held = overflow.table->species[ref & ~TABLE_REF].species_name;
-	const auto *bytes = reinterpret_cast<const char *>(key->bytes);
-	return std::memcmp(held, bytes, 16) == 0 && std::memcmp(held + LINE_SIZE - 16, bytes + LINE_SIZE - 16, 16) == 0;
+	const Entry *entry = entry_at(overflow.arena, ref);
+	if (entry->size == ELSEWHERE)
+		return name_of(overflow, entry) == name;
+	return entry->size == name.size() && std::memcmp(entry + 1, name.data(), name.size()) == 0;
 }
 
 // Looks for name, whose hash is hash. A name is in the fallback map only
 // if its groups were full when it came, and they stay full until the next
 // growth, which places every name anew; so a free slot says the name is
 // nowhere.
-[[gnu::always_inline]] inline Place look_up(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash)
+[[gnu::always_inline]] inline Place look_up(Overflow &overflow, std::string_view name, uint32_t hash)
 {
 	for (size_t i = 0; i < PROBED_GROUPS; i++) {
 		Group &group = overflow.groups[group_at(overflow, hash, i)];
@@ -358,7 +311,7 @@ struct Place {
 			Slot &slot = group.slot[slot_at(hash, k)];
 			if (slot.ref == 0)
 				return {&slot, false, 0};
-			if (slot.hash == hash && holds(overflow, slot.ref, name, key))
+			if (slot.hash == hash && holds(overflow, slot.ref, name))
 				return {&slot, true, 0};
 		}
 	}
@@ -368,37 +321,38 @@ struct Place {
 
 // Adds an entry for a new name, at the place look_up found for it, or
 // where a growth puts it.
-void add_new(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash, std::string *movable, Place at)
+void add_new(Overflow &overflow, std::string_view name, uint32_t hash, std::string *movable, Place at)
 {
 	if (make_room(overflow, 1))
-		at = look_up(overflow, name, key, hash);
-	uint32_t ref = add(overflow, name, hash, movable);
+		at = look_up(overflow, name, hash);
+	uint32_t ref = add(overflow, name, hash, 1, movable);
 	if (at.slot != nullptr)
 		*at.slot = {hash, ref};
 	else
 		overflow.fallback.emplace(name_of(overflow, entry_at(overflow.arena, ref)), ref);
 }
 
-// Counts name, whose hash is hash, in its record of a table taken or in
-// its entry, or adds an entry for it.
-[[gnu::always_inline]] inline void count(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash,
+// Counts name, whose hash is hash, in its entry, or adds an entry for it.
+[[gnu::always_inline]] inline void count(Overflow &overflow, std::string_view name, uint32_t hash,
 					 std::string *movable)
 {
 	Place at{nullptr, false, 0};
 	if (overflow.group_count > 0) {
-		at = look_up(overflow, name, key, hash);
+		at = look_up(overflow, name, hash);
 		if (at.held || at.ref != 0) {
-			tally_at(overflow, at.held ? at.slot->ref : at.ref)++;
+			entry_at(overflow.arena, at.held ? at.slot->ref : at.ref)->tally++;
 			return;
 		}
 	}
-	add_new(overflow, name, key, hash, movable, at);
+	add_new(overflow, name, hash, movable, at);
 }
 
 } // namespace
 
 uint32_t overflow_hash(std::string_view name, uint64_t seed)
 {
+	if (name.size() < LINE_SIZE)
+		return overflow_hash(key_of(name.data(), name.size(), seed));
 	return static_cast<uint32_t>(hash_name(name.data(), name.size(), seed));
 }
 
@@ -407,19 +361,24 @@ uint32_t overflow_hash(const Key &key)
 	return static_cast<uint32_t>(key.hash);
 }
 
-void take_table(Overflow &overflow, Census *census)
+void take_table(Overflow &overflow, const Census *census, int distinct)
 {
-	overflow.table = census;
-	if (!make_room(overflow, 1)) // a growth places them with the rest
-		place_table(overflow);
+	// Room for the records and for the name that found the table full.
+	make_room(overflow, static_cast<size_t>(distinct) + 1);
+	for (int i = 0; i < distinct; i++) {
+		const Species &record = census->species[i];
+		std::string_view name = name_of(record);
+		uint32_t hash = overflow_hash(key_of(name.data(), name.size(), census->seed));
+		place(overflow, hash, add(overflow, name, hash, record.tally, nullptr));
+	}
 }
 
-void count_in_overflow(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash, std::string *movable)
+void count_in_overflow(Overflow &overflow, std::string_view name, uint32_t hash, std::string *movable)
 {
-	count(overflow, name, key, hash, movable);
+	count(overflow, name, hash, movable);
 }
 
-void count_many(Overflow &overflow, const Name *names, const Key *keys, const uint32_t *hashes, size_t n)
+void count_many(Overflow &overflow, const Name *names, const uint32_t *hashes, size_t n)
 {
 	// The slots of the names are most likely in no cache: their loads are
 	// all started before any is waited for. The entries they point to are
@@ -431,8 +390,7 @@ void count_many(Overflow &overflow, const Name *names, const Key *keys, const ui
 	for (size_t j = 0; j < n; j++) {
 		if (j + ENTRY_LEAD < n && overflow.group_count > 0)
 			prefetch_entry(overflow, hashes[j + ENTRY_LEAD]);
-		count(overflow, {names[j].bytes, names[j].size}, names[j].size < LINE_SIZE ? &keys[j] : nullptr, hashes[j],
-		      nullptr);
+		count(overflow, {names[j].bytes, names[j].size}, hashes[j], nullptr);
 	}
 }
 
@@ -445,20 +403,16 @@ void empty(Overflow &overflow)
 	if (!overflow.arena.used.empty())
 		overflow.arena.used[0] = 0;
 	overflow.long_names.clear();
-	overflow.table = nullptr;
 }
 
 int64_t overflow_tally(Overflow &overflow, std::string_view name, uint32_t hash)
 {
 	if (overflow.group_count == 0)
 		return 0;
-	Key key;
-	if (name.size() < LINE_SIZE)
-		key = key_of(name.data(), name.size(), overflow.table != nullptr ? overflow.table->seed : 0);
-	Place at = look_up(overflow, name, name.size() < LINE_SIZE ? &key : nullptr, hash);
+	Place at = look_up(overflow, name, hash);
 	if (!at.held && at.ref == 0)
 		return 0;
-	return tally_at(overflow, at.held ? at.slot->ref : at.ref);
+	return entry_at(overflow.arena, at.held ? at.slot->ref : at.ref)->tally;
 }
 
 namespace {
@@ -598,7 +552,6 @@ std::vector<Ranked> in_byte_order(Overflow &overflow)
 	}
 	overflow.group_count = 0;
 	overflow.fallback.clear();
-	overflow.table = nullptr;
 	std::vector<Ranked> order;
 	order.reserve(overflow.count);
 	for_each_entry(overflow, [&](uint32_t ref, const Entry *entry) {

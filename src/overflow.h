@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: ISC
 // Names past the fixed table's limits: too long for a record, or distinct
-// names after the first MAX_SPECIES.
+// names after the first MAX_SPECIES, with the table's records once it is
+// full.
 #ifndef CENSUS_OVERFLOW_H
 #define CENSUS_OVERFLOW_H
 
@@ -53,10 +54,7 @@ struct Arena {
 };
 
 // An open-addressing slot: the hash of an entry's name and the entry's
-// reference, 0 when the slot is free. Once the fixed table is full, its
-// records have slots too, their references TABLE_REF and their index, so
-// that a name past the table is found by one probe wherever it is counted.
-constexpr uint32_t TABLE_REF = 0x80000000u;
+// reference, 0 when the slot is free.
 struct Slot {
 	uint32_t hash;
 	uint32_t ref;
@@ -82,7 +80,6 @@ struct Overflow {
 	std::vector<std::string> long_names; // names kept in strings of their own
 	// The entries whose probes found their groups full, by name.
 	std::map<std::string_view, uint32_t> fallback;
-	Census *table = nullptr; // the full table whose records have slots
 };
 
 // A name and its count, as the report takes them.
@@ -94,28 +91,28 @@ struct Counted {
 // Empties the overflow tally for the next data set, keeping its memory.
 void empty(Overflow &overflow);
 
-// The hash that places a name among the slots, under seed.
+// The hash that places a name among the slots, under seed: the table's
+// hash for a name short enough to have a key.
 uint32_t overflow_hash(std::string_view name, uint64_t seed);
 
 // The same for a name that has a key, made under the same seed.
 uint32_t overflow_hash(const Key &key);
 
-// Gives the records of the full table slots beside the overflow's entries,
-// for the rest of the data set.
-void take_table(Overflow &overflow, Census *census);
+// Moves the first distinct records of the table, whose names are hashed
+// under seed, into entries of the overflow: the table is full, and its
+// names are counted here for the rest of the data set.
+void take_table(Overflow &overflow, const Census *census, int distinct);
 
-// Counts name, whose overflow_hash is hash, in its record of the full table
-// or in the overflow tally; key is its key, when it is short enough to have
-// one. When movable holds the name's bytes and nothing else, a new name
-// may take movable's string instead of a copy.
-void count_in_overflow(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash, std::string *movable);
+// Counts name, whose overflow_hash is hash, in the overflow tally. When
+// movable holds the name's bytes and nothing else, a new name may take
+// movable's string instead of a copy.
+void count_in_overflow(Overflow &overflow, std::string_view name, uint32_t hash, std::string *movable);
 
-// Counts n names of the reader, as count_in_overflow does, with their keys
-// (where they have them) and hashes; their look-ups are started together.
-void count_many(Overflow &overflow, const Name *names, const Key *keys, const uint32_t *hashes, size_t n);
+// Counts n names of the reader, as count_in_overflow does, with their
+// hashes; their look-ups are started together.
+void count_many(Overflow &overflow, const Name *names, const uint32_t *hashes, size_t n);
 
-// The count for name, whose overflow_hash is hash, in the overflow or the
-// table it took, or 0.
+// The count for name, whose overflow_hash is hash, in the overflow, or 0.
 int64_t overflow_tally(Overflow &overflow, std::string_view name, uint32_t hash);
 
 // An entry as the sort sees it: twenty bytes of its name, from the depth

@@ -58,7 +58,6 @@ void report(Output &out, Census *census, int distinct, Overflow &overflow, int64
 {
 	Total total = total_of(lines);
 	Species *species = census->species;
-	// The overflow lets go of the table's records before they move.
 	std::vector<Ranked> rest = in_byte_order(overflow);
 	std::qsort(species, static_cast<size_t>(distinct), sizeof(Species), compare);
 

@@ -24,7 +24,7 @@ size_t count_batch_past_table(Input &in, Tally &tally)
 	uint32_t hashes[PREFETCHED];
 	for (size_t j = 0; j < n; j++)
 		hashes[j] = names[j].size < LINE_SIZE ? overflow_hash(keys[j]) : overflow_hash({names[j].bytes, names[j].size}, seed);
-	count_many(tally.overflow, names, keys, hashes, n);
+	count_many(tally.overflow, names, hashes, n);
 	return n;
 }
 
@@ -40,18 +40,20 @@ void start_data_set(Tally &tally)
 void count_name(std::string_view name, Tally &tally, std::string *movable)
 {
 	if (name.size() >= LINE_SIZE) {
-		count_in_overflow(tally.overflow, name, nullptr, overflow_hash(name, tally.census->seed), movable);
+		count_in_overflow(tally.overflow, name, overflow_hash(name, tally.census->seed), movable);
 		return;
 	}
 	Key key = key_of(name.data(), name.size(), tally.census->seed);
 	if (!tally.full) {
-		// The scan decides until a name finds the table full.
+		// The scan decides until a name finds the table full; then the
+		// records move to the overflow, and the table's prefix ends.
 		if (kernels().tally_step(key, tally.census, &tally.distinct))
 			return;
-		take_table(tally.overflow, tally.census);
+		take_table(tally.overflow, tally.census, tally.distinct);
+		tally.distinct = 0;
 		tally.full = true;
 	}
-	count_in_overflow(tally.overflow, name, &key, overflow_hash(key), movable);
+	count_in_overflow(tally.overflow, name, overflow_hash(key), movable);
 }
 
 int64_t tally_of(Tally &tally, std::string_view name)

@@ -186,7 +186,7 @@ TEST(Hash, NamesMadeToShareTheOverflowsSlots)
 		tally.census = census.get();
 		for (size_t i = 0; i < lines.size(); i++)
 			count_name(padded.view(i), tally);
-		ASSERT_EQ(tally.overflow.count, names.size()) << seed;
+		ASSERT_EQ(tally.overflow.count, names.size() + MAX_SPECIES) << seed; // with the table's records
 		for (size_t i = 0; i < names.size(); i++)
 			ASSERT_EQ(tally_of(tally, names[i]), i % 2 == 0 ? 2 : 1) << names[i] << " seed " << seed;
 		if (seed == made_for)

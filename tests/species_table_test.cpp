@@ -269,18 +269,25 @@ TEST_F(CountName, LongNamesGoToOverflow)
 TEST_F(CountName, PastTheTableNamesGoToOverflow)
 {
 	std::vector<std::string> names;
-	for (int i = 0; i < MAX_SPECIES + 2; i++)
+	for (int i = 0; i < MAX_SPECIES; i++)
 		names.push_back("n" + std::to_string(i));
 	count_all(names);
-	count_all({"n0", "n1001", "n1001", "n999"});
+	count_all({"n0", "n999"});
+	ASSERT_EQ(tally.distinct, MAX_SPECIES); // the table holds every name that fitted
+	EXPECT_EQ(tally.overflow.count, 0u);
+	EXPECT_FALSE(tally.full);
 
-	EXPECT_EQ(tally.distinct, MAX_SPECIES);
-	EXPECT_EQ(table->species[0].tally, 2);   // n0 stays in the table
-	EXPECT_EQ(table->species[999].tally, 2); // and so does the last one that fitted
-	ASSERT_EQ(tally.overflow.count, 2u); // n1000 and n1001 alone have entries
+	count_all({"n1000", "n1001", "n0", "n1001", "n1001", "n999"});
+	// The name that found the table full moved its records to entries,
+	// their counts with them, and the table's prefix ended.
+	EXPECT_TRUE(tally.full);
+	EXPECT_EQ(tally.distinct, 0);
+	ASSERT_EQ(tally.overflow.count, size_t{MAX_SPECIES} + 2);
+	EXPECT_EQ(in_overflow("n0"), 3);
+	EXPECT_EQ(in_overflow("n1"), 1);
+	EXPECT_EQ(in_overflow("n999"), 3);
 	EXPECT_EQ(in_overflow("n1000"), 1);
 	EXPECT_EQ(in_overflow("n1001"), 3);
-	EXPECT_EQ(in_overflow("n999"), 2); // the full table's records have slots
 	EXPECT_EQ(in_overflow("n1002"), 0);
 }
 
@@ -296,11 +303,12 @@ TEST_F(CountName, ManyNamesPastTheTableKeepTheirCounts)
 				names.push_back(name_of_number(i));
 	count_all(names);
 
-	ASSERT_EQ(tally.distinct, MAX_SPECIES);
+	ASSERT_TRUE(tally.full);
 	for (int i = 0; i < 20000; i++)
 		ASSERT_EQ(tally_of(tally, name_of_number(i)), i % 4 + 1) << name_of_number(i);
 	// The walk over the arena's blocks finds every entry, with its count.
 	std::vector<Ranked> order = in_byte_order(tally.overflow);
+	EXPECT_EQ(order.size(), 20000u); // the table's records among them
 	EXPECT_EQ(order.size(), tally.overflow.count);
 	for (const Ranked &entry : order) {
 		Counted c = counted(tally.overflow, entry);
