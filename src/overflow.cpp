@@ -18,7 +18,9 @@ namespace {
 
 constexpr size_t UNIT = 8;     // entries start on multiples of it
 constexpr int PLACE_BITS = 13; // units of a page
-constexpr size_t MAX_PAGES = (size_t{1} << (32 - PLACE_BITS)) - 1; // the last unit a reference reaches is left out
+// Pages a 32-bit reference reaches, less one: a reference is one more than
+// its unit, and must not wrap to 0.
+constexpr size_t MAX_PAGES = (size_t{1} << (32 - PLACE_BITS)) - 1;
 constexpr size_t BLOCK_MAX = size_t{256} << 20; // the arena grows by blocks of at most this
 
 static_assert(PAGE / UNIT == size_t{1} << PLACE_BITS, "a reference's place fills its bits");
@@ -229,10 +231,10 @@ bool make_room(Overflow &overflow, size_t more)
 	if (size <= overflow.group_room) {
 		std::memset(static_cast<void *>(overflow.groups.get()), 0, size * sizeof(Group));
 	} else {
+		size_t room = std::max(size, GROUPS_MADE);
 		overflow.groups.reset();
-		overflow.group_room = 0;
-		overflow.groups = large<Group>(std::max(size, GROUPS_MADE));
-		overflow.group_room = std::max(size, GROUPS_MADE);
+		overflow.groups = large<Group>(room);
+		overflow.group_room = room;
 	}
 	overflow.group_count = size;
 	overflow.fallback.clear();

@@ -98,9 +98,10 @@ uint32_t overflow_hash(std::string_view name, uint64_t seed);
 // The same for a name that has a key, made under the same seed.
 uint32_t overflow_hash(const Key &key);
 
-// Moves the first distinct records of the table, whose names are hashed
-// under seed, into entries of the overflow: the table is full, and its
-// names are counted here for the rest of the data set.
+// Moves the table's first distinct records, with their counts, into
+// entries of the overflow, hashed as overflow_hash hashes their names: the
+// table is full, and its names are counted here for the rest of the data
+// set.
 void take_table(Overflow &overflow, const Census *census, int distinct);
 
 // Counts name, whose overflow_hash is hash, in the overflow tally. When
