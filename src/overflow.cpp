@@ -7,7 +7,6 @@
 #include "overflow.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -418,17 +417,6 @@ int64_t overflow_tally(Overflow &overflow, std::string_view name, uint32_t hash)
 }
 
 namespace {
-
-// The eight bytes at p as a big-endian number, so that numbers compare as
-// the bytes do.
-uint64_t big_endian_word(const char *p)
-{
-	uint64_t word;
-	std::memcpy(&word, p, sizeof word);
-	if constexpr (std::endian::native == std::endian::little)
-		word = __builtin_bswap64(word);
-	return word;
-}
 
 // Sets r's window to bytes [depth, depth + WINDOW) of name, zero padded:
 // read in place when the name holds them all.

@@ -2,26 +2,10 @@
 // The census table: keys, the lookup and the sort order.
 #include "species_table.h"
 
-#include <bit>
 #include <initializer_list>
 
 #include "kernels.h"
 #include "name_hash.h"
-
-namespace {
-
-// The eight bytes at p as a big-endian number, so that numbers compare as
-// the bytes do.
-uint64_t big_endian_word(const char *p)
-{
-	uint64_t word;
-	std::memcpy(&word, p, sizeof word);
-	if constexpr (std::endian::native == std::endian::little)
-		word = __builtin_bswap64(word);
-	return word;
-}
-
-} // namespace
 
 Key key_of(const char *name, size_t size, uint64_t seed)
 {
