@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: ISC
 // Names past the fixed table's limits: too long for a record, or distinct
-// names after the first MAX_SPECIES.
+// names after the first MAX_SPECIES, with the table's records once it is
+// full.
 #ifndef CENSUS_OVERFLOW_H
 #define CENSUS_OVERFLOW_H
 
@@ -17,7 +18,8 @@
 #include "system.h"
 
 // One name of the overflow tally. Its bytes follow it in the arena, or,
-// when size is ELSEWHERE, the number of the adopted string that holds them.
+// when size is ELSEWHERE, the number of the string in long_names that
+// holds them.
 struct Entry {
 	int64_t tally;
 	uint32_t hash;
@@ -25,8 +27,8 @@ struct Entry {
 };
 
 constexpr uint32_t ELSEWHERE = UINT32_MAX;
-constexpr size_t CHUNK_SIZE = size_t{2} << 20; // bytes of one arena chunk: a huge page
-constexpr size_t ARENA_NAME_MAX = size_t{64} << 10; // longer names are kept in strings of their own
+constexpr size_t PAGE = size_t{64} << 10; // the arena's unit of room: its first block
+constexpr size_t ARENA_NAME_MAX = PAGE / 4; // longer names are kept in strings of their own
 
 // Gives back a block of large_block.
 struct LargeFree {
@@ -38,43 +40,46 @@ struct LargeFree {
 template <typename T>
 using Large = std::unique_ptr<T[], LargeFree>;
 
-// The entries, one after another in chunks that are never moved, so that
-// an entry is known by a 32-bit reference: its chunk and its place in it,
-// in units of 8 bytes.
+// The entries, one after another in blocks that are never moved, so that
+// an entry is known by a 32-bit reference: its place in units of 8 bytes,
+// counted over the blocks' pages. The blocks stay from one data set to
+// the next, each new one as big as those before it together: a few names
+// take a page, and only a big overflow takes huge pages.
 struct Arena {
-	std::vector<Large<char>> chunks;
-	std::vector<size_t> used; // bytes in use in each chunk
+	std::vector<Large<char>> blocks;
+	std::vector<size_t> first_page; // of each block
+	std::vector<char *> pages;      // where each page of the blocks starts
+	std::vector<size_t> used;       // bytes in use in each block, up to current
+	size_t current = 0;             // the block that new entries go to
 };
 
 // An open-addressing slot: the hash of an entry's name and the entry's
-// reference, 0 when the slot is free. Once the fixed table is full, its
-// records have slots too, their references TABLE_REF and their index, so
-// that a name past the table is found by one probe wherever it is counted.
-constexpr uint32_t TABLE_REF = 0x80000000u;
+// reference, 0 when the slot is free.
 struct Slot {
 	uint32_t hash;
 	uint32_t ref;
 };
 
 // Eight slots on a cache line: a probe looks at a group at a time, at
-// most PROBED_GROUPS of them before the name goes to the crowd: enough that
-// names spread by the hash all but never reach it.
+// most PROBED_GROUPS of them before the name goes to the fallback map:
+// enough that names spread by the hash all but never reach it.
 constexpr size_t GROUP = 8;
 constexpr size_t PROBED_GROUPS = 8;
 struct alignas(64) Group {
 	Slot slot[GROUP];
 };
 
-// The overflow tally.
+// The overflow tally. Its memory stays from one data set to the next,
+// but for slots too big to keep beside the sort's room.
 struct Overflow {
-	Large<Group> groups;   // zeroed when made: every slot free
-	size_t group_count = 0; // a power of two, or none
+	Large<Group> groups;       // room for group_room groups
+	size_t group_room = 0;
+	size_t group_count = 0;    // groups in use: a power of two, or none
 	size_t count = 0;          // entries
 	Arena arena;
-	std::vector<std::string> adopted; // names read into strings of their own
+	std::vector<std::string> long_names; // names kept in strings of their own
 	// The entries whose probes found their groups full, by name.
-	std::map<std::string_view, uint32_t> crowd;
-	Census *table = nullptr; // the full table whose records have slots
+	std::map<std::string_view, uint32_t> fallback;
 };
 
 // A name and its count, as the report takes them.
@@ -83,52 +88,47 @@ struct Counted {
 	int64_t tally;
 };
 
-// Empties the overflow tally and gives its memory back.
+// Empties the overflow tally for the next data set, keeping its memory.
 void empty(Overflow &overflow);
 
-// The hash that places a name among the slots, under seed.
-uint32_t overflow_hash(std::string_view name, uint64_t seed);
+// The hash that places a name among the slots, under seed: the table's
+// hash for a name short enough to have a key.
+uint32_t overflow_hash(std::string_view name, const NameKey &seed);
 
 // The same for a name that has a key, made under the same seed.
 uint32_t overflow_hash(const Key &key);
 
-// Gives the records of the full table slots beside the overflow's entries,
-// for the rest of the data set.
-void take_table(Overflow &overflow, Census *census);
+// Moves the table's first distinct records, with their counts, into
+// entries of the overflow, hashed as overflow_hash hashes their names: the
+// table is full, and its names are counted here for the rest of the data
+// set.
+void take_table(Overflow &overflow, const Census *census, int distinct);
 
-// Counts name, whose overflow_hash is hash, in its record of the full table
-// or in the overflow tally; key is its key, when it is short enough to have
-// one. When owner holds the name's bytes and nothing else, a new name may
-// take owner's string instead of a copy.
-void count_in_overflow(Overflow &overflow, std::string_view name, const Key *key, uint32_t hash, std::string *owner);
+// Counts name, whose overflow_hash is hash, in the overflow tally. When
+// movable holds the name's bytes and nothing else, a new name may take
+// movable's string instead of a copy.
+void count_in_overflow(Overflow &overflow, std::string_view name, uint32_t hash, std::string *movable);
 
-// Counts n names of the reader, as count_in_overflow does, with their keys
-// (where they have them) and hashes; their look-ups are started together.
-void count_many(Overflow &overflow, const Name *names, const Key *keys, const uint32_t *hashes, size_t n);
+// Counts n names of the reader, as count_in_overflow does, with their
+// hashes; their look-ups are started together.
+void count_many(Overflow &overflow, const Name *names, const uint32_t *hashes, size_t n);
 
-// The count for name, whose overflow_hash is hash, in the overflow or the
-// table it took, or 0.
+// The count for name, whose overflow_hash is hash, in the overflow, or 0.
 int64_t overflow_tally(Overflow &overflow, std::string_view name, uint32_t hash);
 
-// The reference of the first entry made, or 0 when there is none.
-uint32_t first_entry(const Overflow &overflow);
-
-// The reference of the entry made after ref, or 0 after the last.
-uint32_t next_entry(const Overflow &overflow, uint32_t ref);
-
-// An entry as the sort sees it: the first twenty bytes of its name, zero
-// padded, as big-endian numbers, and its reference. Most comparisons end
-// at them, without a trip to the name itself; the last four bytes take the
-// room the reference would leave as padding, so that names sharing a
-// genus and the start of a species are told apart there too.
+// An entry as the sort sees it: twenty bytes of its name, from the depth
+// the sort has reached, zero padded, as big-endian numbers, and its
+// reference. Most comparisons end at them, without a trip to the name
+// itself; the last four bytes take the room the reference would leave as
+// padding.
 struct Ranked {
 	uint64_t head[2];
 	uint32_t tail;
 	uint32_t ref;
 };
 
-// The overflow's entries in byte order, once counting is done: the slots
-// are given back first, for the room the sort takes.
+// The overflow's entries in byte order, once counting is done. Slots too
+// big to keep are given back first, for the room the sort takes.
 std::vector<Ranked> in_byte_order(Overflow &overflow);
 
 // The name and count of an entry in_byte_order gave.

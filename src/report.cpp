@@ -14,9 +14,10 @@
 
 namespace {
 
-// Room for a report line after a name that is not put apart: KEY_READ
-// bytes of the name, the space, the share and the line end.
-constexpr size_t MOST = KEY_READ + 1 + SHARE_TEXT_SIZE + LINE_END.size();
+// Room for a report line from where its name ends, or for the whole line
+// of a name shorter than LINE_SIZE: KEY_READ bytes of the name, the
+// space, the share and the line end.
+constexpr size_t LINE_ROOM = KEY_READ + 1 + SHARE_TEXT_SIZE + LINE_END.size();
 
 // Ends a report line whose first size bytes are in line, in room made for
 // it: the space, the share and the line end, straight into the block.
@@ -32,12 +33,12 @@ void end_line(Output &out, char *line, size_t size, int64_t tally, const Total &
 void print_line(Output &out, std::string_view name, int64_t tally, const Total &total)
 {
 	if (name.size() < LINE_SIZE) {
-		char *line = room(out, MOST);
+		char *line = room(out, LINE_ROOM);
 		std::memcpy(line, name.data(), name.size());
 		end_line(out, line, name.size(), tally, total);
 	} else {
 		put(out, name.data(), name.size());
-		end_line(out, room(out, MOST), 0, tally, total);
+		end_line(out, room(out, LINE_ROOM), 0, tally, total);
 	}
 }
 
@@ -46,7 +47,7 @@ void print_line(Output &out, std::string_view name, int64_t tally, const Total &
 // fixed copy, and the rest of the line over those past the name.
 void print_record(Output &out, const Species &record, size_t size, const Total &total)
 {
-	char *line = room(out, MOST);
+	char *line = room(out, LINE_ROOM);
 	std::memcpy(line, reinterpret_cast<const char *>(&record) + offsetof(Species, species_name), KEY_READ);
 	end_line(out, line, size, record.tally, total);
 }
@@ -57,7 +58,6 @@ void report(Output &out, Census *census, int distinct, Overflow &overflow, int64
 {
 	Total total = total_of(lines);
 	Species *species = census->species;
-	// The overflow lets go of the table's records before they move.
 	std::vector<Ranked> rest = in_byte_order(overflow);
 	std::qsort(species, static_cast<size_t>(distinct), sizeof(Species), compare);
 
@@ -67,9 +67,9 @@ void report(Output &out, Census *census, int distinct, Overflow &overflow, int64
 	while (i < distinct || j < rest.size()) {
 		std::string_view name = i < distinct ? name_of(species[i]) : std::string_view();
 		// Entries sorted by name lie anywhere in the arena.
-		constexpr size_t AHEAD = 8;
-		if (j + AHEAD < rest.size())
-			prefetch(overflow, rest[j + AHEAD]);
+		constexpr size_t READ_AHEAD = 8;
+		if (j + READ_AHEAD < rest.size())
+			prefetch(overflow, rest[j + READ_AHEAD]);
 		Counted other = j < rest.size() ? counted(overflow, rest[j]) : Counted{};
 		if (j == rest.size() || (i < distinct && byte_order(name, other.name) < 0)) {
 			print_record(out, species[i], name.size(), total);

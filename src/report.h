@@ -12,7 +12,7 @@
 
 // Sorts the table's first distinct records and writes the report of the
 // data set: the table and the overflow merged in byte order. The
-// overflow's slots are given back; its entries stay.
+// overflow's slots are emptied; its entries stay.
 void report(Output &out, Census *census, int distinct, Overflow &overflow, int64_t total);
 
 // Writes count empty lines.

@@ -2,23 +2,7 @@
 // The census table: emptying it, and the order of its names.
 #include "species_table.h"
 
-#include <bit>
 #include <initializer_list>
-
-namespace {
-
-// The eight bytes at p as a big-endian number, so that numbers compare as
-// the bytes do.
-uint64_t big_endian_word(const char *p)
-{
-	uint64_t word;
-	std::memcpy(&word, p, sizeof word);
-	if constexpr (std::endian::native == std::endian::little)
-		word = __builtin_bswap64(word);
-	return word;
-}
-
-} // namespace
 
 void start_table(Census *census, uint64_t seed)
 {

@@ -3,6 +3,7 @@
 #ifndef CENSUS_SPECIES_TABLE_H
 #define CENSUS_SPECIES_TABLE_H
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -75,6 +76,17 @@ void empty_table(Census *census, int *distinct);
 inline int byte_order(std::string_view a, std::string_view b)
 {
 	return a.compare(b);
+}
+
+// The eight bytes at p as a big-endian number, so that numbers compare as
+// the bytes do.
+inline uint64_t big_endian_word(const char *p)
+{
+	uint64_t word;
+	std::memcpy(&word, p, sizeof word);
+	if constexpr (std::endian::native == std::endian::little)
+		word = __builtin_bswap64(word);
+	return word;
 }
 
 // qsort comparator: byte order of the records' names.

@@ -39,9 +39,9 @@ void seek_back(int fd, uint64_t bytes);
 // every run.
 uint64_t fresh_seed();
 
-// bytes of zeroed memory straight from the system, on huge pages where it
-// has them, for the tables that grow past the limits; nullptr when there is
-// none to be had.
+// bytes of zeroed memory straight from the system, for the tables that
+// grow past the limits: on huge pages where it has them and bytes fill one
+// at least; nullptr when there is none to be had.
 void *large_block(size_t bytes);
 
 // Gives back a block of large_block(bytes).

@@ -24,8 +24,8 @@ size_t count_batch_past_table(Input &in, Tally &tally)
 	kernels().keys_of(names, n, keys, seed);
 	uint32_t hashes[PREFETCHED];
 	for (size_t j = 0; j < n; j++)
-		hashes[j] = names[j].size < LINE_SIZE ? overflow_hash(keys[j]) : overflow_hash({names[j].bytes, names[j].size}, seed.seed);
-	count_many(tally.overflow, names, keys, hashes, n);
+		hashes[j] = names[j].size < LINE_SIZE ? overflow_hash(keys[j]) : overflow_hash({names[j].bytes, names[j].size}, seed);
+	count_many(tally.overflow, names, hashes, n);
 	return n;
 }
 
@@ -38,29 +38,31 @@ void start_data_set(Tally &tally)
 	empty(tally.overflow);
 }
 
-void count_name(std::string_view name, Tally &tally, std::string *owner)
+void count_name(std::string_view name, Tally &tally, std::string *movable)
 {
 	Name whole{name.data(), name.size()};
 	if (name.size() >= LINE_SIZE) {
-		count_in_overflow(tally.overflow, name, nullptr, overflow_hash(name, tally.census->key.seed), owner);
+		count_in_overflow(tally.overflow, name, overflow_hash(name, tally.census->key), movable);
 		return;
 	}
 	Key key;
 	kernels().keys_of(&whole, 1, &key, tally.census->key);
 	if (!tally.full) {
-		// The scan decides until a name finds the table full.
+		// The table decides until a name finds it full; then its records
+		// move to the overflow, and the table's prefix ends.
 		if (kernels().tally_key(key, tally.census, &tally.distinct))
 			return;
-		take_table(tally.overflow, tally.census);
+		take_table(tally.overflow, tally.census, tally.distinct);
+		empty_table(tally.census, &tally.distinct);
 		tally.full = true;
 	}
-	count_in_overflow(tally.overflow, name, &key, overflow_hash(key), owner);
+	count_in_overflow(tally.overflow, name, overflow_hash(key), movable);
 }
 
 int64_t tally_of(Tally &tally, std::string_view name)
 {
 	if (name.size() >= LINE_SIZE)
-		return overflow_tally(tally.overflow, name, overflow_hash(name, tally.census->key.seed));
+		return overflow_tally(tally.overflow, name, overflow_hash(name, tally.census->key));
 	Key key = key_of(name, tally.census->key);
 	if (!tally.full)
 		if (int i = set_in_use().probes->find_key(key, tally.census, tally.distinct); i >= 0)
@@ -68,9 +70,9 @@ int64_t tally_of(Tally &tally, std::string_view name)
 	return overflow_tally(tally.overflow, name, overflow_hash(key));
 }
 
-// How one name is counted: most lines are split off and counted in the
-// table by the kernel in use, in one loop; a line it leaves comes here
-// whole, and goes to the table or the overflow.
+// Most lines are split off and counted in the table by the kernel in use,
+// in one loop, or past a full table in batches; a line they leave comes
+// here whole, and goes to the table or the overflow.
 int64_t tally_data_set(Input &in, Tally &tally)
 {
 	int64_t total = 0;

@@ -19,7 +19,7 @@ struct Tally {
 	Census *census = nullptr;
 	int distinct = 0;
 	bool full = false; // a new name has found the table full: its records
-	                   // are found through the overflow's slots
+	                   // have moved to the overflow, and distinct is 0
 	Overflow overflow;
 };
 
@@ -31,11 +31,10 @@ void start_data_set(Tally &tally);
 // input; returns how many there were.
 int64_t tally_data_set(Input &in, Tally &tally);
 
-// Counts one name of any length. A name shorter than LINE_SIZE must be
-// followed by readable bytes up to KEY_READ from its first. When owner
-// holds the name's bytes and nothing else, a new overflow name may take
-// owner's string instead of a copy.
-void count_name(std::string_view name, Tally &tally, std::string *owner = nullptr);
+// Counts one name of any length. When movable holds the name's bytes and
+// nothing else, a new overflow name may take movable's string instead of
+// a copy.
+void count_name(std::string_view name, Tally &tally, std::string *movable = nullptr);
 
 // The count of a name of any length so far, wherever it is kept; for tests.
 int64_t tally_of(Tally &tally, std::string_view name);

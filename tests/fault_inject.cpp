@@ -3,8 +3,10 @@
 //   FAULTS="read:2:EINTR write:1:EIO close:1:EIO" fails the second read of
 //   standard input, the first write and the first close of standard output.
 //   write:N:ZERO makes the Nth write write nothing and return 0, as some
-//   devices do; alloc:N:ENOMEM fails the Nth allocation of 1 MiB or more,
-//   from malloc or straight from the system with mmap.
+//   devices do; alloc:N:ENOMEM fails the Nth large allocation: of 1 MiB
+//   or more from malloc (the C++ runtime takes less at start), or of
+//   64 KiB or more straight from the system with mmap (the overflow's
+//   first block is one).
 //   FAULT_READ_MAX=N hands out at most N bytes a read, as a slow pipe would.
 
 // It defines read itself, which fortified headers would define inline.
@@ -31,6 +33,7 @@ long calls[4]; // read, write, close, large allocations so far
 
 constexpr int ZERO = -1; // not an errno: the call returns 0 instead of failing
 constexpr size_t LARGE = size_t{1} << 20;
+constexpr size_t LARGE_MAPPED = size_t{64} << 10;
 
 // The errno a name in FAULTS stands for.
 int error_named(const char *name)
@@ -149,7 +152,7 @@ extern "C" void *malloc(size_t size)
 extern "C" void *mmap(void *address, size_t length, int protection, int flags, int fd, off_t offset)
 {
 	static auto real = next<void *(*)(void *, size_t, int, int, int, off_t)>("mmap");
-	if (length >= LARGE && (flags & MAP_ANONYMOUS) != 0) {
+	if (length >= LARGE_MAPPED && (flags & MAP_ANONYMOUS) != 0) {
 		if (int error = failing("alloc", 3))
 			return failed<void *>(error, MAP_FAILED);
 	}

@@ -197,9 +197,10 @@ TEST(Hash, NamesMadeToShareTheOverflowsSlots)
 {
 	// 5000 names past a full table whose slot hashes agree in their low 10
 	// bits under one key: their probes start at one group at every size
-	// the overflow takes for them. Past a few groups they go to the crowd,
-	// so that a look-up never costs more than those groups and a search
-	// of an ordered map; under another key they spread, and none does.
+	// the overflow takes for them. Past a few groups they go to the
+	// fallback map, so that a look-up never costs more than those groups
+	// and a search of an ordered map; under another key they spread, and
+	// none does.
 	const uint64_t made_for = 7, other = 8;
 	std::vector<std::string> names = colliding(5000, made_for, 0x3ff);
 	std::vector<std::string> lines;
@@ -217,13 +218,13 @@ TEST(Hash, NamesMadeToShareTheOverflowsSlots)
 		tally.census = census.get();
 		for (size_t i = 0; i < lines.size(); i++)
 			count_name(padded.view(i), tally);
-		ASSERT_EQ(tally.overflow.count, names.size()) << seed;
+		ASSERT_EQ(tally.overflow.count, names.size() + MAX_SPECIES) << seed; // with the table's records
 		for (size_t i = 0; i < names.size(); i++)
 			ASSERT_EQ(tally_of(tally, names[i]), i % 2 == 0 ? 2 : 1) << names[i] << " seed " << seed;
 		if (seed == made_for)
-			EXPECT_GE(tally.overflow.crowd.size(), names.size() - PROBED_GROUPS * GROUP);
+			EXPECT_GE(tally.overflow.fallback.size(), names.size() - PROBED_GROUPS * GROUP);
 		else
-			EXPECT_EQ(tally.overflow.crowd.size(), 0u);
+			EXPECT_EQ(tally.overflow.fallback.size(), 0u);
 	}
 }
 

@@ -87,7 +87,7 @@ faulty 'a write that writes nothing fails'       '1\n\nA\n'                 0 'w
 faulty 'out of memory: the complete reports stand' "2\n\nA\nB\n\n$many"      0 'alloc:1:ENOMEM'                               'A 50.0000\nB 50.0000\n\n'    'census: out of memory\n'                   1
 
 # Out of memory, the rest of a file is left for the next reader too: the
-# 1001st name of the second data set needs the overflow's first chunk.
+# 1001st name of the second data set needs the overflow's first block.
 { printf '2\n\nA\n\n'; seq 2000; } >"$work/in"
 left=$( { FAULTS='alloc:1:ENOMEM' LD_PRELOAD=$faults "$census" >"$work/out" 2>"$work/err"; cat; } <"$work/in")
 [ "$left" = "$(seq 1002 2000)" ] && holds "$work/out" 'A 100.0000\n\n' && holds "$work/err" 'census: out of memory\n'
