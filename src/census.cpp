@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -18,22 +17,6 @@
 namespace {
 
 constexpr size_t OUTPUT_SIZE = size_t{64} * 1024;
-
-// The run in progress, for the one failure that cannot return to it.
-Input *running_in;
-Output *running_out;
-FILE *running_err;
-
-// Ends the run when memory runs out, as every other failure ends it: the
-// reports already complete are written, and a seekable input is left at
-// the first byte not used.
-void out_of_memory()
-{
-	flush(*running_out);
-	give_back(*running_in);
-	std::fputs("census: out of memory\n", running_err);
-	std::exit(1);
-}
 
 // Reports a failed read or write, error being its errno; returns the exit
 // status for it.
@@ -119,12 +102,18 @@ int census_run(int in_fd, int out_fd, FILE *err, size_t block_size, uint64_t see
 	start_table(&census, seed);
 	Output out{.fd = out_fd, .block = out_block, .size = sizeof out_block};
 	Input in{.fd = in_fd, .size = std::clamp<size_t>(block_size, 1, INPUT_SIZE), .tied = &out, .at = {.block = in_block}};
-	running_in = &in;
-	running_out = &out;
-	running_err = err;
-	std::new_handler before = std::set_new_handler(out_of_memory);
-	int status = run(in, out, &census, err);
-	std::set_new_handler(before);
+	int status;
+	try {
+		status = run(in, out, &census, err);
+	} catch (const std::bad_alloc &) {
+		// Names past the table's limits needed more memory than there
+		// was; it ends the run as every other failure does, the reports
+		// of the data sets already complete written. No data set's report
+		// is begun before its names are all counted and sorted.
+		flush(out);
+		std::fputs("census: out of memory\n", err);
+		status = 1;
+	}
 	give_back(in);
 	return status;
 }

@@ -100,12 +100,13 @@ const Kernels &kernels()
 	return *in_use->kernels;
 }
 
-Key key_of(std::string_view name, const NameKey &seed)
+bool key_of(std::string_view name, const NameKey &seed, Key *key)
 {
+	if (!fits_table(name.size()))
+		return false;
 	char padded[KEY_READ] = {};
 	std::memcpy(padded, name.data(), name.size());
 	Name whole{padded, name.size()};
-	Key key;
-	kernels().keys_of(&whole, 1, &key, seed);
-	return key;
+	kernels().keys_of(&whole, 1, key, seed);
+	return true;
 }

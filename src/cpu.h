@@ -23,9 +23,9 @@ const InstructionSet &set_in_use();
 // Makes the loops use set, which must run here; for tests.
 void use_set(const InstructionSet &set);
 
-// The key of a name shorter than LINE_SIZE bytes under the kernels in use,
-// whose hash every look-up agrees with; the name may have no readable
-// bytes after it.
-Key key_of(std::string_view name, const NameKey &seed);
+// Makes *key the key of name under the kernels in use, whose hash every
+// look-up agrees with; false, with nothing made, when the name is too long
+// for the table. The name may have no readable bytes after it.
+bool key_of(std::string_view name, const NameKey &seed, Key *key);
 
 #endif

@@ -149,7 +149,7 @@ template <class V>
 inline LoadedKey<V> load_key(const char *name, size_t size, const NameKey &seed)
 {
 	using N = typename V::Narrow;
-	if (size >= LINE_SIZE) // leaves the hash only its paths for short names
+	if (!fits_table(size)) // leaves the hash only its paths for short names
 		__builtin_unreachable();
 	LoadedKey<V> key;
 	for (size_t k = 0; k < LoadedKey<V>::PARTS; k++) {
@@ -189,7 +189,7 @@ template <class V>
 [[gnu::flatten]] void keys_of(const Name *names, size_t n, Key *keys, const NameKey &seed)
 {
 	for (size_t j = 0; j < n; j++)
-		if (names[j].size < LINE_SIZE)
+		if (fits_table(names[j].size))
 			keys[j] = stored_key(load_key<V>(names[j].bytes, names[j].size, seed));
 }
 
@@ -288,7 +288,7 @@ template <class V>
 		size_t n = next_names<V>(at, names, BATCH);
 		LoadedKey<V> keys[BATCH];
 		size_t keyed = 0;
-		for (; keyed < n && names[keyed].size < LINE_SIZE; keyed++)
+		for (; keyed < n && fits_table(names[keyed].size); keyed++)
 			keys[keyed] = load_key<V>(names[keyed].bytes, names[keyed].size, seed);
 		size_t done = 0;
 		while (done < keyed && tally_step<V>(keys[done], census, &in_use))
@@ -313,7 +313,7 @@ template <class V>
 {
 	const NameKey &seed = census->key;
 	size_t i = 0;
-	while (i < n && names[i].size < LINE_SIZE &&
+	while (i < n && fits_table(names[i].size) &&
 	       tally_step<V>(load_key<V>(names[i].bytes, names[i].size, seed), census, distinct))
 		i++;
 	return i;

@@ -11,7 +11,6 @@
 #include <new>
 #include <utility>
 
-#include "cpu.h"
 #include "name_hash.h"
 
 namespace {
@@ -33,15 +32,6 @@ constexpr size_t GROUPS_KEPT = 1024; // groups kept for the next data set at mos
 
 constexpr size_t WINDOW = 20; // bytes of a name that a Ranked holds
 
-// Ends the run as operator new does when memory runs out: through the
-// handler census_run set.
-[[noreturn]] void out_of_memory()
-{
-	if (std::new_handler handler = std::get_new_handler())
-		handler();
-	throw std::bad_alloc();
-}
-
 // count objects of T in a block of their own, zeroed, or nullptr when
 // there is no such block.
 template <typename T>
@@ -57,7 +47,7 @@ Large<T> large(size_t count)
 {
 	Large<T> block = try_large<T>(count);
 	if (block == nullptr)
-		out_of_memory();
+		throw std::bad_alloc(); // as operator new does: census_run ends the run
 	return block;
 }
 
@@ -77,7 +67,7 @@ void add_block(Arena &arena)
 	while (pages > 0 && (block = try_large<char>(pages * PAGE)) == nullptr)
 		pages /= 2;
 	if (block == nullptr)
-		out_of_memory();
+		throw std::bad_alloc(); // as operator new does: census_run ends the run
 	arena.first_page.push_back(arena.pages.size());
 	for (size_t p = 0; p < pages; p++)
 		arena.pages.push_back(block.get() + p * PAGE);
@@ -301,6 +291,15 @@ struct Place {
 	return entry->size == name.size() && std::memcmp(entry + 1, name.data(), name.size()) == 0;
 }
 
+// The hash that places a name: its key's, or for a name too long for the
+// table its own under seed.
+uint32_t hash_of(std::string_view name, const Key *key, uint64_t seed)
+{
+	if (key != nullptr)
+		return static_cast<uint32_t>(key->hash);
+	return static_cast<uint32_t>(hash_name(name.data(), name.size(), seed));
+}
+
 // Looks for name, whose hash is hash. A name is in the fallback map only
 // if its groups were full when it came, and they stay full until the next
 // growth, which places every name anew; so a free slot says the name is
@@ -351,41 +350,38 @@ void add_new(Overflow &overflow, std::string_view name, uint32_t hash, std::stri
 
 } // namespace
 
-uint32_t overflow_hash(std::string_view name, const NameKey &seed)
-{
-	if (name.size() < LINE_SIZE)
-		return overflow_hash(key_of(name, seed));
-	return static_cast<uint32_t>(hash_name(name.data(), name.size(), seed.seed));
-}
-
 uint32_t overflow_hash(const Key &key)
 {
 	return static_cast<uint32_t>(key.hash);
 }
 
-void take_table(Overflow &overflow, const Census *census, int distinct)
+void take_table(Overflow &overflow, const Census *census, int distinct, const uint32_t *hashes)
 {
 	// Room for the records and for the name that found the table full.
 	make_room(overflow, static_cast<size_t>(distinct) + 1);
 	for (int i = 0; i < distinct; i++) {
 		const Species &record = census->species[i];
-		std::string_view name = name_of(record);
-		uint32_t hash = overflow_hash(key_of(name, census->key));
-		place(overflow, hash, add(overflow, name, hash, record.tally, nullptr));
+		place(overflow, hashes[i], add(overflow, name_of(record), hashes[i], record.tally, nullptr));
 	}
 }
 
-void count_in_overflow(Overflow &overflow, std::string_view name, uint32_t hash, std::string *movable)
+void count_in_overflow(Overflow &overflow, std::string_view name, const Key *key, uint64_t seed,
+		       std::string *movable)
 {
-	count(overflow, name, hash, movable);
+	count(overflow, name, hash_of(name, key, seed), movable);
 }
 
-void count_many(Overflow &overflow, const Name *names, const uint32_t *hashes, size_t n)
+void count_many(Overflow &overflow, const Name *names, const Key *keys, uint64_t seed, size_t n)
 {
 	// The slots of the names are most likely in no cache: their loads are
 	// all started before any is waited for. The entries they point to are
 	// fetched some names ahead, once their slots have had time to come.
 	constexpr size_t ENTRY_LEAD = 16;
+	uint32_t hashes[COUNTED_TOGETHER];
+	for (size_t j = 0; j < n; j++) {
+		std::string_view name{names[j].bytes, names[j].size};
+		hashes[j] = hash_of(name, fits_table(name.size()) ? &keys[j] : nullptr, seed);
+	}
 	if (overflow.group_count > 0)
 		for (size_t j = 0; j < n; j++)
 			prefetch_group(overflow, hashes[j]);
@@ -405,16 +401,6 @@ void empty(Overflow &overflow)
 	if (!overflow.arena.used.empty())
 		overflow.arena.used[0] = 0;
 	overflow.long_names.clear();
-}
-
-int64_t overflow_tally(Overflow &overflow, std::string_view name, uint32_t hash)
-{
-	if (overflow.group_count == 0)
-		return 0;
-	Place at = look_up(overflow, name, hash);
-	if (!at.held && at.ref == 0)
-		return 0;
-	return entry_at(overflow.arena, at.held ? at.slot->ref : at.ref)->tally;
 }
 
 namespace {

@@ -91,30 +91,28 @@ struct Counted {
 // Empties the overflow tally for the next data set, keeping its memory.
 void empty(Overflow &overflow);
 
-// The hash that places a name among the slots, under seed: the table's
-// hash for a name short enough to have a key.
-uint32_t overflow_hash(std::string_view name, const NameKey &seed);
-
-// The same for a name that has a key, made under the same seed.
+// The hash that places a name among the slots: for a name short enough
+// for the table its key's, whatever the table's hash is.
 uint32_t overflow_hash(const Key &key);
 
 // Moves the table's first distinct records, with their counts, into
-// entries of the overflow, hashed as overflow_hash hashes their names: the
-// table is full, and its names are counted here for the rest of the data
-// set.
-void take_table(Overflow &overflow, const Census *census, int distinct);
+// entries of the overflow, record i placed by hashes[i], the overflow_hash
+// of its key: the table is full, and its names are counted here for the
+// rest of the data set.
+void take_table(Overflow &overflow, const Census *census, int distinct, const uint32_t *hashes);
 
-// Counts name, whose overflow_hash is hash, in the overflow tally. When
-// movable holds the name's bytes and nothing else, a new name may take
-// movable's string instead of a copy.
-void count_in_overflow(Overflow &overflow, std::string_view name, uint32_t hash, std::string *movable);
+// Counts name in the overflow tally: one short enough for the table by
+// the hash of its key, one longer (key nullptr) by its own under seed.
+// When movable holds the name's bytes and nothing else, a new name may
+// take movable's string instead of a copy.
+void count_in_overflow(Overflow &overflow, std::string_view name, const Key *key, uint64_t seed,
+		       std::string *movable);
 
-// Counts n names of the reader, as count_in_overflow does, with their
-// hashes; their look-ups are started together.
-void count_many(Overflow &overflow, const Name *names, const uint32_t *hashes, size_t n);
-
-// The count for name, whose overflow_hash is hash, in the overflow, or 0.
-int64_t overflow_tally(Overflow &overflow, std::string_view name, uint32_t hash);
+// Counts n names of the reader, at most COUNTED_TOGETHER, as
+// count_in_overflow does, keys[j] the key of each short enough for the
+// table; their look-ups are started together.
+constexpr size_t COUNTED_TOGETHER = 64;
+void count_many(Overflow &overflow, const Name *names, const Key *keys, uint64_t seed, size_t n);
 
 // An entry as the sort sees it: twenty bytes of its name, from the depth
 // the sort has reached, zero padded, as big-endian numbers, and its

@@ -32,7 +32,7 @@ void end_line(Output &out, char *line, size_t size, int64_t tally, const Total &
 // Writes the report line of a name.
 void print_line(Output &out, std::string_view name, int64_t tally, const Total &total)
 {
-	if (name.size() < LINE_SIZE) {
+	if (fits_table(name.size())) {
 		char *line = room(out, LINE_ROOM);
 		std::memcpy(line, name.data(), name.size());
 		end_line(out, line, name.size(), tally, total);

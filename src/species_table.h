@@ -15,6 +15,12 @@ constexpr int MAX_SPECIES = 1000; // records in the fixed table
 constexpr int LINE_SIZE = 31;     // a name of up to 30 bytes and its NUL
 constexpr size_t KEY_READ = 32;   // bytes read from a name to make its key
 
+// Whether a name of size bytes fits a record, with its NUL.
+inline bool fits_table(size_t size)
+{
+	return size < LINE_SIZE;
+}
+
 // One distinct name and the number of lines that carried it.
 struct Species {
 	int64_t tally;

@@ -8,25 +8,33 @@
 
 namespace {
 
-constexpr size_t PREFETCHED = 64; // names whose look-ups are started together
-
 static_assert(KEY_READ <= INPUT_PAD, "the reader's names can be read as keys");
 
-// Counts up to PREFETCHED names of the reader once the table is full.
-// Their slots are most likely in no cache, so the loads of all of them are
-// started before any is waited for. Returns how many it counted.
+// Counts up to COUNTED_TOGETHER names of the reader once the table is
+// full; returns how many it counted.
 size_t count_batch_past_table(Input &in, Tally &tally)
 {
-	Name names[PREFETCHED];
-	size_t n = kernels().next_names(in.at, names, PREFETCHED);
-	Key keys[PREFETCHED];
-	const NameKey &seed = tally.census->key;
-	kernels().keys_of(names, n, keys, seed);
-	uint32_t hashes[PREFETCHED];
-	for (size_t j = 0; j < n; j++)
-		hashes[j] = names[j].size < LINE_SIZE ? overflow_hash(keys[j]) : overflow_hash({names[j].bytes, names[j].size}, seed);
-	count_many(tally.overflow, names, hashes, n);
+	Name names[COUNTED_TOGETHER];
+	size_t n = kernels().next_names(in.at, names, COUNTED_TOGETHER);
+	Key keys[COUNTED_TOGETHER];
+	kernels().keys_of(names, n, keys, tally.census->key);
+	count_many(tally.overflow, names, keys, tally.census->key.seed, n);
 	return n;
+}
+
+// Moves the full table's records to the overflow, which places them by
+// the hashes of their keys, and empties it.
+void give_table_to_overflow(Tally &tally)
+{
+	uint32_t hashes[MAX_SPECIES];
+	for (int i = 0; i < tally.distinct; i++) {
+		Key key;
+		key_of(name_of(tally.census->species[i]), tally.census->key, &key);
+		hashes[i] = overflow_hash(key);
+	}
+	take_table(tally.overflow, tally.census, tally.distinct, hashes);
+	empty_table(tally.census, &tally.distinct);
+	tally.full = true;
 }
 
 } // namespace
@@ -40,34 +48,16 @@ void start_data_set(Tally &tally)
 
 void count_name(std::string_view name, Tally &tally, std::string *movable)
 {
-	Name whole{name.data(), name.size()};
-	if (name.size() >= LINE_SIZE) {
-		count_in_overflow(tally.overflow, name, overflow_hash(name, tally.census->key), movable);
-		return;
-	}
 	Key key;
-	kernels().keys_of(&whole, 1, &key, tally.census->key);
-	if (!tally.full) {
-		// The table decides until a name finds it full; then its records
-		// move to the overflow, and the table's prefix ends.
+	bool fits = key_of(name, tally.census->key, &key);
+	// The table decides until a name finds it full; then its records move
+	// to the overflow, and the table's prefix ends.
+	if (fits && !tally.full) {
 		if (kernels().tally_key(key, tally.census, &tally.distinct))
 			return;
-		take_table(tally.overflow, tally.census, tally.distinct);
-		empty_table(tally.census, &tally.distinct);
-		tally.full = true;
+		give_table_to_overflow(tally);
 	}
-	count_in_overflow(tally.overflow, name, overflow_hash(key), movable);
-}
-
-int64_t tally_of(Tally &tally, std::string_view name)
-{
-	if (name.size() >= LINE_SIZE)
-		return overflow_tally(tally.overflow, name, overflow_hash(name, tally.census->key));
-	Key key = key_of(name, tally.census->key);
-	if (!tally.full)
-		if (int i = set_in_use().probes->find_key(key, tally.census, tally.distinct); i >= 0)
-			return tally.census->species[i].tally;
-	return overflow_tally(tally.overflow, name, overflow_hash(key));
+	count_in_overflow(tally.overflow, name, fits ? &key : nullptr, tally.census->key.seed, movable);
 }
 
 // Most lines are split off and counted in the table by the kernel in use,

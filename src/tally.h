@@ -36,7 +36,4 @@ int64_t tally_data_set(Input &in, Tally &tally);
 // a copy.
 void count_name(std::string_view name, Tally &tally, std::string *movable = nullptr);
 
-// The count of a name of any length so far, wherever it is kept; for tests.
-int64_t tally_of(Tally &tally, std::string_view name);
-
 #endif

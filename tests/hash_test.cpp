@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ constexpr uint64_t FIRST_SLOT = ~uint64_t{0} << (64 - SLOT_BITS);
 // makes it.
 uint64_t hash_of(const std::string &name, uint64_t seed)
 {
-	return key_of(name, name_key(seed)).hash;
+	return key_for(name, name_key(seed)).hash;
 }
 
 // Sets the instruction set in use for a scope, and puts the one before
@@ -219,12 +220,13 @@ TEST(Hash, NamesMadeToShareTheOverflowsSlots)
 		for (size_t i = 0; i < lines.size(); i++)
 			count_name(padded.view(i), tally);
 		ASSERT_EQ(tally.overflow.count, names.size() + MAX_SPECIES) << seed; // with the table's records
-		for (size_t i = 0; i < names.size(); i++)
-			ASSERT_EQ(tally_of(tally, names[i]), i % 2 == 0 ? 2 : 1) << names[i] << " seed " << seed;
 		if (seed == made_for)
 			EXPECT_GE(tally.overflow.fallback.size(), names.size() - PROBED_GROUPS * GROUP);
 		else
 			EXPECT_EQ(tally.overflow.fallback.size(), 0u);
+		std::map<std::string, int64_t> counts = counts_of(tally);
+		for (size_t i = 0; i < names.size(); i++)
+			ASSERT_EQ(count_in(counts, names[i]), i % 2 == 0 ? 2 : 1) << names[i] << " seed " << seed;
 	}
 }
 

@@ -5,25 +5,59 @@
 #define CENSUS_TESTS_TABLE_CALLS_H
 
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "cpu.h"
+#include "overflow.h"
 #include "species_table.h"
+#include "tally.h"
+
+// The key of a name short enough for the table, under seed.
+inline Key key_for(std::string_view name, const NameKey &seed)
+{
+	Key key{};
+	key_of(name, seed, &key);
+	return key;
+}
 
 // The index of the record among the first distinct that holds name, or -1.
 inline int find(const char *name, const Census *census, int distinct)
 {
-	size_t size = std::strlen(name);
-	if (size >= LINE_SIZE) // no record holds so long a name
+	Key key;
+	if (!key_of(name, census->key, &key)) // no record holds so long a name
 		return -1;
-	return set_in_use().probes->find_key(key_of({name, size}, census->key), census, distinct);
+	return set_in_use().probes->find_key(key, census, distinct);
 }
 
 // The tally step for name; false, with nothing changed, when the name is
 // new and the table is full, or too long for a record.
 inline bool tally(const char *name, Census *census, int *distinct)
 {
-	size_t size = std::strlen(name);
-	return size < LINE_SIZE && kernels().tally_key(key_of({name, size}, census->key), census, distinct);
+	Key key;
+	return key_of(name, census->key, &key) && kernels().tally_key(key, census, distinct);
+}
+
+// Every name a data set has counted so far, with its count: the table's
+// records in use and the overflow's entries, whose slots this gives back
+// as the report does, so that no more can be counted.
+inline std::map<std::string, int64_t> counts_of(Tally &tally)
+{
+	std::map<std::string, int64_t> counts;
+	for (int i = 0; i < tally.distinct; i++)
+		counts[std::string(name_of(tally.census->species[i]))] += tally.census->species[i].tally;
+	for (const Ranked &entry : in_byte_order(tally.overflow)) {
+		Counted c = counted(tally.overflow, entry);
+		counts[std::string(c.name)] += c.tally;
+	}
+	return counts;
+}
+
+// The count of name in counts, or 0.
+inline int64_t count_in(const std::map<std::string, int64_t> &counts, const std::string &name)
+{
+	auto at = counts.find(name);
+	return at != counts.end() ? at->second : 0;
 }
 
 #endif

@@ -133,7 +133,7 @@ Tallied tally_lines_of(const std::vector<std::string> &names, size_t block_size)
 		taken += kernels().tally_lines(in.at, census.get(), &distinct);
 		std::string_view name;
 		if (!next_name(in, &name) || name.size() >= LINE_SIZE ||
-		    !kernels().tally_key(key_of(name, census->key), census.get(), &distinct))
+		    !kernels().tally_key(key_for(name, census->key), census.get(), &distinct))
 			break;
 		taken++;
 	}
