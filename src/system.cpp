@@ -21,12 +21,14 @@
 
 namespace {
 
-// The runtime's calls take an int count on Windows and a size_t elsewhere.
-constexpr size_t MOST = INT_MAX;
+// The bytes one read or write takes at most: the runtime's calls take an
+// int count on Windows and a size_t elsewhere.
+constexpr size_t MAX_TRANSFER = INT_MAX;
 
 // The key used when the system has no randomness to give. The reports are
-// the same; only names made to collide under it could slow census down,
-// and past the table's limits not beyond a few groups and a logarithm.
+// the same; only names made to collide under it could slow census down:
+// within the table's limits to a comparison with every record a line, as a
+// linear scan costs, and past them not beyond a few groups and a logarithm.
 constexpr uint64_t FIXED_SEED = 0x6a09e667f3bcc908u;
 
 } // namespace
@@ -41,7 +43,7 @@ void binary_streams()
 
 ptrdiff_t read_fd(int fd, char *into, size_t size)
 {
-	return _read(fd, into, static_cast<unsigned>(size < MOST ? size : MOST));
+	return _read(fd, into, static_cast<unsigned>(size < MAX_TRANSFER ? size : MAX_TRANSFER));
 }
 
 size_t text_length(const char *bytes, size_t size)
@@ -52,7 +54,7 @@ size_t text_length(const char *bytes, size_t size)
 
 ptrdiff_t write_fd(int fd, const char *from, size_t size)
 {
-	int n = _write(fd, from, static_cast<unsigned>(size < MOST ? size : MOST));
+	int n = _write(fd, from, static_cast<unsigned>(size < MAX_TRANSFER ? size : MAX_TRANSFER));
 	// The runtime gives EINVAL for a pipe whose reader has gone; the
 	// system's own code says so.
 	const unsigned long broken_pipe = 109, no_data = 232, not_connected = 233;
@@ -94,7 +96,7 @@ ptrdiff_t read_fd(int fd, char *into, size_t size)
 {
 	ssize_t n;
 	do
-		n = read(fd, into, size < MOST ? size : MOST);
+		n = read(fd, into, size < MAX_TRANSFER ? size : MAX_TRANSFER);
 	while (n < 0 && errno == EINTR);
 	return n;
 }
@@ -108,7 +110,7 @@ ptrdiff_t write_fd(int fd, const char *from, size_t size)
 {
 	ssize_t n;
 	do
-		n = write(fd, from, size < MOST ? size : MOST);
+		n = write(fd, from, size < MAX_TRANSFER ? size : MAX_TRANSFER);
 	while (n < 0 && errno == EINTR);
 	return n;
 }
