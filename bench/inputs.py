@@ -113,7 +113,7 @@ def species(count, rng, trinomials=0.05):
 
 def every_name(pool, lines, rng):
     """lines lines that hold every name of pool at least once, in random order."""
-    picked = list(pool) + rng.choices(pool, k=lines - len(pool))
+    picked = list(pool) + [rng.choice(pool) for _ in range(lines - len(pool))]
     rng.shuffle(picked)
     return picked
 
@@ -296,9 +296,9 @@ INPUTS = [
     Input("a and 30", "20 000 data sets of a and one 30-byte name", "shapes", make_pairs, (30,), peers="none"),
     Input("a and 31", "20 000 data sets of a and one 31-byte name", "shapes", make_pairs, (31,), peers="none",
           twin="a and 30"),
-    Input("dump", "1 GB of an occurrence dump: 20 000 species names in one data set", "big", make_dump, seed=400,
+    Input("dump", "1 GB of an occurrence dump: 20 000 species names in one data set", "big", make_dump, seed=9200,
           peers="few", targets={"census (before)": 0.75}, smoke=False),
-    Input("5 M distinct", "10 M lines, 5 M distinct species names", "big", make_distinct, seed=401, peers="few",
+    Input("5 M distinct", "10 M lines, 5 M distinct species names", "big", make_distinct, seed=9201, peers="few",
           targets={"census (before)": 0.65, "bytes a name": 44}, smoke=False),
 ]
 BY_LABEL = {i.label: i for i in INPUTS}
