@@ -75,14 +75,19 @@ def count_text(n):
     return f"{n:,}".replace(",", " ")
 
 
+def figure_text(x):
+    """x to three figures, a large one in whole units: 0.00416, 128, 1 768 699."""
+    return f"{x:.3g}" if x < 1000 else count_text(round(x))
+
+
 def cell(text):
     """text made safe for a Markdown table cell."""
     return str(text).replace("|", "\\|")
 
 
-def table(head, rows):
-    """A Markdown table: the first column left, the others right."""
-    return ["| " + " | ".join(map(cell, head)) + " |", "|---" + "|---:" * (len(head) - 1) + "|"] + \
+def table(head, rows, left=1):
+    """A Markdown table: the first left columns to the left, the others (figures) to the right."""
+    return ["| " + " | ".join(map(cell, head)) + " |", "|---" * left + "|---:" * (len(head) - left) + "|"] + \
         ["| " + " | ".join(map(cell, row)) + " |" for row in rows] + [""]
 
 
@@ -160,7 +165,7 @@ class Pages:
                 else:
                     a, b = self.median(i.label, "census"), self.median(i.label, key)
                     out.append((i.label, f"census ≤ {most} × {key}", a and b and a / b, most))
-        return [(label, target, None if figure is None else f"{figure:.3g}", None if figure is None else
+        return [(label, target, None if figure is None else figure_text(figure), None if figure is None else
                  figure <= most) for label, target, figure, most in out]
 
     def targets_text(self):
@@ -232,6 +237,8 @@ plot {plots}
         for name, b in r["builds"].items():
             out.append(f"- {name}: `{b['shown']}`, built at {b['revision']} as {b['type']} with "
                        + (f"`CMAKE_CXX_FLAGS={b['flags']}`" if b["flags"] else "no flags of its own") + ".")
+        if r["kernels"]:
+            out.append(f"- {', '.join(r['kernels'])}: `census_with ISA` of census's build, the kernels this CPU has.")
         if r["chosen"]:
             out.append(f"- census chooses {r['chosen']} on this CPU"
                        + (f", and {r['chosen_under_cachegrind']} under cachegrind." if r["chosen_under_cachegrind"]
@@ -247,22 +254,23 @@ plot {plots}
     def section_targets(self):
         return table(["input", "target", "figure", "met"],
                      [(label, target, figure or "—", verdict(ok) if ok else f"**{verdict(ok)}**")
-                      for label, target, figure, ok in self.met])
+                      for label, target, figure, ok in self.met], left=2)
 
     def builds(self):
         return [n for n in ("census", BEFORE, "census pinned", BEFORE + " pinned") if n in self.r["builds"]]
 
     def section_builds(self):
         names = self.builds()
-        head = ["input"] + names + [f"÷ {n}" for n in names[1:]] + [f"instructions a line, {n}" for n in names[:2]] \
+        pairs = [(x, y) for x, y in (("census", BEFORE), ("census pinned", BEFORE + " pinned")) if {x, y} <= set(names)]
+        head = ["input"] + names + [f"{x} ÷ {y}" for x, y in pairs] + [f"instructions a line, {n}" for n in names[:2]] \
             + [f"peak MB, {n}" for n in names[:2]]
         rows = []
         for c in self.r["cases"]:
             rows.append([c["label"]] + [seconds_text(c["runs"].get(n), self.timeout) for n in names]
-                        + [ratio_text(c["runs"]["census"], c["runs"].get(n), self.timeout) for n in names[1:]]
-                        + [f"{v:.1f}" if (v := per_line(c, n, "Ir")) is not None else "—" for n in names[:2]]
+                        + [ratio_text(c["runs"][x], c["runs"][y], self.timeout) for x, y in pairs]
+                        + [figure_text(v) if (v := per_line(c, n, "Ir")) is not None else "—" for n in names[:2]]
                         + [f"{c['kb'][n] / 1024:.1f}" if c["kb"].get(n) else "—" for n in names[:2]])
-        return ["census ÷ each build: under 1 where census is faster."] + [""] + table(head, rows)
+        return table(head, rows)
 
     def section_kernels(self):
         names = self.r["kernels"]
@@ -284,12 +292,11 @@ plot {plots}
         for c in self.r["cases"]:
             for name, counts in c["cachegrind"].items():
                 if counts:
-                    rows.append([c["label"], name, f"{counts['Ir'] / counts['lines']:.1f}"]
-                                + [f"{counts[e] / counts['lines'] * 1000:.2f}" for e, _ in EVENTS[1:]])
+                    rows.append([c["label"], name] + [figure_text(counts[e] / counts["lines"]) for e, _ in EVENTS])
         if not rows:
             return ["Not measured: no valgrind, or --no-cachegrind.", ""]
-        return ["Instructions a line, and misses a thousand lines."] + [""] + \
-            table(["input", "tool", "instructions"] + [what for _, what in EVENTS[1:]], rows)
+        return ["Each a line of the input (of a one-line input, the whole run's)."] + [""] + \
+            table(["input", "tool", "instructions"] + [what for _, what in EVENTS[1:]], rows, left=2)
 
     def section_pairs(self):
         rows = []
@@ -305,7 +312,7 @@ plot {plots}
                              ratio_text(a["runs"].get(BEFORE), b["runs"].get(BEFORE), self.timeout)]
                             + ["—" if v is None else f"{v:.2f}" for v in instructions])
         return table(["input", "twin", "census", "census on the twin", "÷", "target", f"÷ with {BEFORE}",
-                      "÷ in instructions", f"÷ in instructions, {BEFORE}"], rows)
+                      "÷ in instructions", f"÷ in instructions, {BEFORE}"], rows, left=2)
 
     def section_slopes(self):
         out = []
@@ -322,7 +329,8 @@ plot {plots}
     def section_peers(self):
         cases = [c for c in self.r["cases"] if inputs.BY_LABEL[c["label"]].peers != "none"
                  and inputs.BY_LABEL[c["label"]].group != "sweep"]
-        names = list(dict.fromkeys(n for c in cases for n in c["runs"] if not n.startswith("census")))
+        names = [t["name"] for t in self.r["tools"]["all"] + self.r["tools"]["many"]
+                 if any(t["name"] in c["runs"] for c in cases)]
         rows = [[f"{c['label']}: {inputs.BY_LABEL[c['label']].what}", seconds_text(c["runs"]["census"], self.timeout)]
                 + [f"{seconds_text(c['runs'][n], self.timeout)} ({ratio_text(c['runs'][n], c['runs']['census'], self.timeout)} ×)"
                    if n in c["runs"] else "" for n in names] for c in cases]
@@ -331,7 +339,7 @@ plot {plots}
 
     def section_sweep(self):
         if not self.sweep:
-            return []
+            return ["Not measured in this run."]
         return (["![throughput](throughput.png)", ""] if self.picture else []) + [
             "Milliseconds per million lines (`throughput.dat`):", ""] + table(
             ["distinct"] + self.plotted, [[str(inputs.BY_LABEL[c["label"]].args[0])] + [
@@ -355,7 +363,7 @@ plot {plots}
                "pipeline is its processes chained by pipes. \"report\": its output must equal census's byte for byte; "
                "\"counts\": its counts per name, turned into shares, must give census's report (on one data set "
                "only: it tallies every set together).", ""] + table(["tool", "command on one data set", "on many",
-                                                                    "checked"], rows)
+                                                                    "checked"], rows, left=4)
         for k in r["programs"]:
             if any(f"'{k}'" in t["command"] for t in r["tools"]["all"] + r["tools"]["many"]):
                 out += [f"`{k}`:", "", "```", r["programs"][k], "```", ""]

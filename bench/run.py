@@ -554,9 +554,8 @@ def main():
         counted = [t for t in tools if "pinned" not in t.name]
         with concurrent.futures.ThreadPoolExecutor(len(others)) as pool:
             for i in picked:
-                for t in counted:
-                    counts[i.label, t.name] = pool.submit(cachegrind, t, cut(folder / i.file, CACHEGRIND_LINES),
-                                                          5 * args.timeout)
+                path = cut(folder / i.file, CACHEGRIND_LINES)
+                counts |= {(i.label, t.name): pool.submit(cachegrind, t, path, 5 * args.timeout) for t in counted}
         counts = {key: job.result() for key, job in counts.items()}
         print(f"cachegrind: {len(counts)} runs done", flush=True)
     chosen_there = subprocess.run(["valgrind", "-q", census_with, "chosen"], stdout=subprocess.PIPE, text=True,
@@ -598,9 +597,9 @@ def main():
 
     results = {
         "command": command_line(sys.argv[1:]), "smoke": args.smoke, "date": time.strftime("%Y-%m-%d"),
-        "cores": len(allowed), "on_core": None if args.cpu == "all" else int(args.cpu), "cpu": platform_line(),
+        "cores": os.cpu_count(), "on_core": None if args.cpu == "all" else int(args.cpu), "cpu": platform_line(),
         "minutes": (time.monotonic() - started) / 60, "runs": runs, "timeout": args.timeout,
-        "builds": {t.name: {"shown": t.shown(), **t.build} for t in tools if t.build},
+        "builds": {t.name: {"shown": t.shown(), **t.build} for t in tools if t not in kernel_tools},
         "kernels": [t.name for t in kernel_tools], "chosen": chosen, "chosen_under_cachegrind": chosen_there,
         "caches": CACHES, "cachegrind_lines": CACHEGRIND_LINES,
         "tools": {kind: [{"name": t.name, "command": t.shown(), "check": t.check} for t in peers(kind)]
