@@ -497,7 +497,8 @@ def main():
     parser.add_argument("--inputs", metavar="DIR", help="folder for the inputs, kept (made when missing or stale; "
                                                         "default: build-bench/inputs, or a temporary folder for --smoke)")
     parser.add_argument("--only", metavar="WORDS", help="time only the inputs whose label holds one of these "
-                                                        "comma-separated words (e.g. crafted,few), and their twins")
+                                                        "comma-separated words or whose group is one (e.g. "
+                                                        "few,shapes), and their twins")
     parser.add_argument("--no-big", dest="big", action="store_false", help="leave out the dump and the 5 M distinct names")
     parser.add_argument("--no-cachegrind", dest="cachegrind", action="store_false",
                         help="leave out cachegrind's counts")
@@ -539,7 +540,7 @@ def main():
 
     words = [w.strip() for w in args.only.split(",")] if args.only else None
     picked = [i for i in inputs.INPUTS if (i.smoke or not args.smoke) and (args.big or i.group != "big")
-              and (not words or any(w in i.label for w in words))]
+              and (not words or any(w in i.label or w == i.group for w in words))]
     picked += [inputs.BY_LABEL[i.twin] for i in picked if i.twin and inputs.BY_LABEL[i.twin] not in picked]
     picked += [inputs.BY_LABEL["tiny"]] if inputs.BY_LABEL["tiny"] not in picked else []  # memory's floor
     picked.sort(key=inputs.INPUTS.index)
