@@ -126,13 +126,13 @@ def letters(rng, count, size):
             for i, t in enumerate(tails)]
 
 
-# Each maker returns the input's data sets, each an iterable of lines.
-
 def picks(rng, s, pool, lines, weighted=False):
     """One data set of lines // s names drawn from pool, a few common and many rare when weighted."""
     weights = [1 / (i + 1) for i in range(len(pool))] if weighted else None
     return [rng.choices(pool, weights, k=lines // s)]
 
+
+# Each maker returns the input's data sets, each an iterable of lines.
 
 def make_tiny(_rng, _s):
     return [["Heron"]]
@@ -212,13 +212,14 @@ def make_distinct(rng, s):
 
 def make_long(rng, s, cut=None):
     """Data sets of 20 lines from 200 three-word names, 11 of them longer than 30 bytes (or cut to 30)."""
-    short, long = {}, {}
+    short, long, heads = [], [], set()  # no two alike in their first 30 bytes
     while len(short) < 189 or len(long) < 11:
         name = f"{rng.choice(FIRST)} {word(rng)} {word(rng)}"
-        kind = long if len(name) > 30 else short
-        if len(kind) < (11 if kind is long else 189) and all(name[:30] != n[:30] for n in itertools.chain(short, long)):
-            kind[name] = None
-    pool = [n[:cut] for n in itertools.chain(short, long)]
+        kind, most = (long, 11) if len(name) > 30 else (short, 189)
+        if len(kind) < most and name[:30] not in heads:
+            heads.add(name[:30])
+            kind.append(name)
+    pool = [n[:cut] for n in short + long]
     return [rng.choices(pool, k=20) for _ in range(100_000 // s)]
 
 
