@@ -456,14 +456,17 @@ def cachegrind(tool, path, timeout):
 
 
 def command_line(argv):
-    """The command as the pages show it: no path of this machine outside the repository."""
+    """The command as the pages show it: a path outside the repository as PATH, no path of this machine."""
+    def shown(value):
+        path = Path(value).resolve()
+        return str(path.relative_to(ROOT)) if path.is_relative_to(ROOT) else "PATH"
     out, options = ["python3 bench/run.py"], {"--census", "--census-with", "--against", "--inputs", "--results", "--out"}
     for arg, before in zip(argv, [None] + argv):
         name, _, value = arg.partition("=")
         if before in options:
-            out.append(shown_path(arg))
+            out.append(shown(arg))
         elif name in options and value:
-            out.append(f"{name}={shown_path(value)}")
+            out.append(f"{name}={shown(value)}")
         else:
             out.append("CMD" if before == "--crafted-command" else shlex.quote(arg))
     return " ".join(out)
