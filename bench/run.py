@@ -1,36 +1,35 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: ISC
-"""Times census against the tools people would otherwise use for the job.
+"""Times census against an older build of itself, its own kernels and the tools people would otherwise use.
 
-Usage: bench/run.py [--census PATH] [--census-with PATH]
-                    [--against PATH | --against-rev REV] [--runs N] [--timeout S]
-                    [--inputs DIR] [--no-big] [--crafted-command CMD]
-                    [--results FILE] [--out DIR] [--cpu N | --cpu all] [--smoke]
+Usage: bench/run.py [--census PATH] [--census-with PATH] [--against PATH | --against-rev REV] [--pinned]
+                    [--runs N] [--timeout S] [--inputs DIR] [--only WORDS] [--no-big] [--no-cachegrind]
+                    [--crafted-command CMD] [--results FILE] [--out DIR] [--cpu N | --cpu all] [--smoke]
 
-Makes the inputs (bench/make_inputs.py), times every tool on each as the
-median of alternating runs, checks that each peer whose output can be compared
-gives census's report, measures census's peak memory and the cost of a line
-from two sizes of one input, and writes what it measured to --results as
-JSON. bench/report.py then makes performance.md, throughput.dat and
-throughput.png (with gnuplot) in --out (docs/ by default) from it; a smoke run
-makes them too, to try the code, but writes neither them nor the results.
+Makes the inputs of bench/inputs.py that it times, counts census's
+instructions and simulated cache misses on each under cachegrind, times
+every tool on each as the median of alternating runs (an input beside its
+twin in the same runs), checks that each peer whose output can be compared
+gives census's report, measures census's peak memory, and writes what it
+measured to --results as JSON and the pages from it (bench/report.py). A
+smoke run makes tiny inputs, runs each tool once and writes nothing.
 
-Commands run without a shell, pipelines as chained processes, each in the C
-locale. A tool that is not installed is skipped, with a message naming its
-Debian package; so are census's plain and widest variants when the build has
-no tests/census_with. A run longer than --timeout is stopped, and the tool
-is not run again on that input. Exits 1 when a report differs from
-census's; a missed target is reported, not an error.
+census is the one given, or with --against-rev the working tree built as
+users build it (cmake -DCMAKE_BUILD_TYPE=Release); census (before) the one
+given by --against, or REV built the same way. --pinned adds both built
+with their loops and functions aligned to 64 bytes, as columns of their
+own. Every kernel of census_with that this CPU has is a column too.
 
---against-rev REV builds census at REV and the working tree with their code
-layout pinned (bench/build_pinned.sh) and times the two side by side.
-
-Every tool runs on one core (--cpu, by default the last this process may
-use), a pipeline's stages too: a process the scheduler moves between cores
-of a virtual machine can take half as long again, and the peers' pipelines
-get the one core census gets.
+Commands run without a shell, pipelines as chained processes, each in the
+C locale. A tool that is not installed is skipped, with a message naming
+its Debian package. A run longer than --timeout is stopped, and the tool is
+not run again on that input. Every timed run is held to one core (--cpu,
+by default the last this process may use), a pipeline's stages too; the
+builds and cachegrind use the other cores. Exits 1 when a report differs
+from census's; a missed target is reported, not an error.
 """
 import argparse
+import concurrent.futures
 import functools
 import json
 import os
@@ -49,14 +48,18 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 sys.path[:0] = [str(ROOT / "bench"), str(ROOT / "tests")]
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
-import make_inputs  # noqa: E402
+import inputs  # noqa: E402
 import report  # noqa: E402
 from model import share_text  # noqa: E402
 
 GNU_TIME = "/usr/bin/time"  # Debian time
 ENV = dict(os.environ, LC_ALL="C")
-PIN_FLAGS = ("-falign-loops=64", "-falign-functions=64")
-BEFORE = "census (before)"
+PIN_FLAGS = "-falign-loops=64 -falign-functions=64"
+ISAS = ("plain", "sse2", "avx2", "avx512", "neon")
+# The caches cachegrind simulates: this project's AMD EPYC (Zen 4) core's L1
+# and the L3 of its CCD, the same on every machine, so that counts compare.
+CACHES = ("--I1=32768,8,64", "--D1=32768,8,64", "--LL=33554432,16,64")
+CACHEGRIND_LINES = 10_000_000  # a longer input is counted on a cut of its first lines
 
 # One data set: tally every line after the two framing lines up to the first
 # empty one and print "name share"; sort puts the report in byte order.
@@ -131,49 +134,34 @@ class Tool:
     check: str = ""  # "report": prints census's report; "counts": counts per name
     framed: bool = True  # counts: its input still holds the two framing lines
     needs: tuple = ()
-    display: list = None  # argv of each stage as the docs show it, when not the same
+    display: list = None  # argv of each stage as the pages show it, when not the same
+    build: dict = None  # a census: how it was built, for the pages
 
     def argvs(self):
         return [[PROGRAMS[a.name] if isinstance(a, Program) else a for a in stage] for stage in self.stages]
 
     def shown(self):
-        """The command as the docs show it, programs by name."""
+        """The command as the pages show it, programs by name."""
         def word(a):
             return f"'{a.name}'" if isinstance(a, Program) else shlex.quote(a)
         return " | ".join(" ".join(word(a) for a in stage) for stage in (self.display or self.stages))
 
 
-@dataclass
-class Census:
-    """A census binary: what to run and how the docs name it."""
-    path: str
-    shown: str
-    revision: str
-    layout: dict  # pinned: whether loops and functions are aligned; flags
-
-
-def peers(census, before, kind="one", variants=()):
-    """The tools to time on one kind of input, those whose commands are here.
-
-    kind: "one" (one data set, every peer), "many" (many data sets), or
-    "few peers" (census, mawk + sort, sort | uniq -c and wc -l only).
-    """
-    tools = [Tool("census", [[census.path]], "report", display=[[census.shown]])]
-    if before:
-        tools.append(Tool(BEFORE, [[before.path]], "report", display=[[before.shown]]))
-    for isa, path in variants:
-        tools.append(Tool(f"census {isa}", [[path, isa]], "report", display=[[shown_path(path), isa]]))
+def peers(kind):
+    """The other tools timed on an input of a kind (all, many, few or none) whose commands are here."""
+    if kind == "none":
+        return []
+    tools = []
     if kind == "many":
         tools.append(Tool("mawk", [["mawk", Program("AWK_MANY")]], "report", needs=("mawk",)))
     else:
         tools.append(Tool("mawk + sort", [["mawk", Program("AWK_ONE")], ["sort"]], "report", needs=("mawk", "sort")))
-    few = kind == "few peers"
-    if not few:
+    if kind != "few":
         tools.append(Tool("gawk", [["gawk", Program("GAWK")]], "report", needs=("gawk",)))
     # The count peers tally every set together; only one set's counts check.
     counts = "" if kind == "many" else "counts"
     tools.append(Tool("sort | uniq -c", [["sort"], ["uniq", "-c"]], counts, needs=("sort", "uniq")))
-    if not few:
+    if kind != "few":
         tools.append(Tool("sort --parallel=1 | uniq -c", [["sort", "--parallel=1"], ["uniq", "-c"]], counts,
                           needs=("sort", "uniq")))
         # datamash refuses empty lines, so the framing (and separators) go first.
@@ -187,7 +175,7 @@ def peers(census, before, kind="one", variants=()):
 
 
 # The Debian package of each command the benchmark runs, for its message.
-PACKAGES = {"mawk": "mawk", "gawk": "gawk", "datamash": "datamash", GNU_TIME: "time", "gnuplot": "gnuplot-nox",
+PACKAGES = {"mawk": "mawk", "gawk": "gawk", "datamash": "datamash", GNU_TIME: "time", "valgrind": "valgrind",
             "sort": "coreutils", "uniq": "coreutils", "tail": "coreutils", "wc": "coreutils", "grep": "grep"}
 
 
@@ -248,68 +236,42 @@ def run_pipeline(argvs, path, capture=False, timeout=None):
     return seconds, output
 
 
-def peak_kb(program, path, timeout=None):
-    """program's peak resident memory in KB on path, from GNU time; None without it or past timeout.
+def peak_kb(program, path, runs=3):
+    """The least of a few peaks of program's resident memory in KB on path, from GNU time; None without it.
 
     Not from wait4 here: a child exec'd from this process keeps this
-    process's own high-water mark of memory as its floor.
+    process's own high-water mark of memory as its floor. The least, as
+    which shared pages are resident varies by a hundred KB.
     """
     if not present(GNU_TIME):
         return None
-    with open(path, "rb") as data:
-        try:
-            done = subprocess.run([GNU_TIME, "-f", "%M", program], stdin=data, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.PIPE, timeout=timeout)
-        except subprocess.TimeoutExpired:
-            return None
-    if done.returncode != 0:
-        raise SystemExit(f"{program} failed on {path}: {done.stderr.decode(errors='replace').strip()}")
-    return int(done.stderr.split()[-1])
+    peaks = []
+    for _ in range(runs):
+        with open(path, "rb") as data:
+            done = subprocess.run([GNU_TIME, "-f", "%M", *program], stdin=data, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.PIPE)
+        if done.returncode != 0:
+            raise SystemExit(f"{program[0]} failed on {path}: {done.stderr.decode(errors='replace').strip()}")
+        peaks.append(int(done.stderr.split()[-1]))
+    return min(peaks)
 
 
-def least_peak_kb(program, path, runs=3):
-    """The least of a few peaks: which shared pages are resident varies by a hundred KB."""
-    peaks = [peak_kb(program, path) for _ in range(runs)]
-    return None if None in peaks else min(peaks)
+def measure(jobs, runs, timeout, stopped=()):
+    """Each (input, tool) job's seconds per run, a run of every job a round, so that drift falls on all.
 
-
-def measure(tools, path, runs, timeout, stopped=()):
-    """Each tool's seconds per run, the runs alternating between tools.
-
-    A tool stopped at the timeout is run no more on this input; its list
-    ends with None. Those named in stopped were stopped already.
+    A job stopped at the timeout is run no more; its list ends with None.
+    Those in stopped were stopped already.
     """
-    return measure_jobs([(t.name, t, path) for t in tools], runs, timeout, stopped)
-
-
-def measure_jobs(jobs, runs, timeout, stopped=()):
-    """measure for (key, tool, input) jobs: each key's seconds per run, a run of every job a round."""
     times = {key: [None] if key in stopped else [] for key, _, _ in jobs}
     for _ in range(runs):
-        for key, t, path in jobs:
+        for key, tool, path in jobs:
             if None in times[key]:
                 continue
             try:
-                times[key].append(run_pipeline(t.argvs(), path, timeout=timeout)[0])
+                times[key].append(run_pipeline(tool.argvs(), path, timeout=timeout)[0])
             except TimedOut:
                 times[key].append(None)
     return times
-
-
-def measure_pair(tools, small, big, runs, timeout, stopped=()):
-    """measure on two sizes of one input, each tool's run on the one next to its run on the other.
-
-    Timings drift on this machine from minute to minute; runs far apart
-    would put the drift into the slope between the two sizes.
-    """
-    jobs = [job for t in tools for job in (((t.name, "small"), t, small), ((t.name, "big"), t, big))]
-    times = measure_jobs(jobs, runs, timeout, {(name, size) for name in stopped for size in ("small", "big")})
-    return ({t.name: times[t.name, "small"] for t in tools}, {t.name: times[t.name, "big"] for t in tools})
-
-
-def median_of(seconds):
-    """The median of the runs, or None when one was stopped."""
-    return None if not seconds or None in seconds else statistics.median(seconds)
 
 
 @functools.cache
@@ -342,7 +304,7 @@ def counts_of(tool, out):
 
 
 def check_reports(tools, path, timeout):
-    """census's report (None when it was stopped), the checked peers that differ, and those stopped."""
+    """census's report (None when it was stopped), the checked tools that differ, and those stopped."""
     try:
         want = run_pipeline(tools[0].argvs(), path, capture=True, timeout=timeout)[1]
     except TimedOut:
@@ -364,13 +326,8 @@ def check_reports(tools, path, timeout):
     return want, wrong, stopped
 
 
-def names_in(report_bytes):
-    """The distinct names of one data set's report."""
-    return [line.rsplit(b" ", 1)[0] for line in report_bytes.split(b"\n")[:-1]]
-
-
 def lines_in(path):
-    """The names' lines of a one-set input: its lines less the two of framing."""
+    """The input's lines less the two of framing."""
     count = 0
     with open(path, "rb") as data:
         while block := data.read(1 << 24):
@@ -378,348 +335,309 @@ def lines_in(path):
     return count - 2
 
 
-def cmake_cache(binary):
-    """The CMakeCache.txt of the build a binary is in (its folder or the one above), or None."""
-    for folder in (Path(binary).parent, Path(binary).parent.parent):
-        if (folder / "CMakeCache.txt").exists():
-            return folder / "CMakeCache.txt"
-    return None
-
-
-def layout_of(binary):
-    """Whether the build aligned loops and functions (pinned its code layout), from its CMake cache."""
-    cache = cmake_cache(binary)
-    if cache is None:
-        return {"pinned": False, "flags": None}
-    flags = ""
-    for line in cache.read_text(errors="replace").splitlines():
-        if line.startswith("CMAKE_CXX_FLAGS:"):
-            flags = line.split("=", 1)[1]
-    return {"pinned": all(f in flags.split() for f in PIN_FLAGS), "flags": flags}
-
-
 def git(*args, cwd=ROOT):
     done = subprocess.run(["git", *args], cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     return done.stdout.strip() if done.returncode == 0 else ""
 
 
-def revision_of(binary):
-    """The revision a census was built from: bench/build_pinned.sh's note, or for a build of a work tree
-    the last commit there that changed the code."""
-    for folder in (Path(binary).parent, Path(binary).parent.parent):
-        note = folder / "revision.txt"
-        if note.exists():
-            return note.read_text().strip()
-    cache = cmake_cache(binary)
-    source = None
-    if cache is not None:
-        for line in cache.read_text(errors="replace").splitlines():
-            if line.startswith("CMAKE_HOME_DIRECTORY:"):
-                source = line.split("=", 1)[1]
-    if source is None or not Path(source).is_dir():
-        return "unknown"
-    head = git("log", "-1", "--format=%h", "--", "src", "CMakeLists.txt", cwd=source)  # not the bench's commits
-    if not head:
-        return "unknown"
+def tree_revision(source):
+    """The last commit of a work tree that changed the code (not the bench's), and whether it has changes since."""
+    head = git("log", "-1", "--format=%h", "--", "src", "CMakeLists.txt", cwd=source) or "unknown"
     changed = git("status", "--porcelain", "--", "src", "CMakeLists.txt", cwd=source)
     return head + (" with changes to src/ or CMakeLists.txt" if changed else "")
 
 
-def shown_path(arg):
-    """arg relative to the repository when it is a path inside it; else only its last part."""
-    try:
-        return str(Path(arg).resolve().relative_to(ROOT))
-    except (OSError, ValueError):
-        return Path(arg).name
+def cache_entry(binary, name):
+    """An entry of the CMake cache of the build a binary is in (its folder or the one above), or None."""
+    for folder in (Path(binary).parent, Path(binary).parent.parent):
+        if (folder / "CMakeCache.txt").exists():
+            for line in (folder / "CMakeCache.txt").read_text(errors="replace").splitlines():
+                if line.startswith(name + ":"):
+                    return line.split("=", 1)[1]
+    return None
 
 
-def census_of(path):
-    if not os.access(path, os.X_OK):
-        raise SystemExit(f"no census to run at {path}: build it first (cmake -B build && cmake --build build)")
-    return Census(str(Path(path).resolve()), shown_path(path), revision_of(path), layout_of(path))
-
-
-def build_pinned(rev, folder, tests=False):
-    """Builds census at rev ("." for the working tree as it is) with its layout pinned; its path."""
-    command = ["bash", str(ROOT / "bench" / "build_pinned.sh"), rev, str(folder)] + (["--tests"] if tests else [])
-    print("$ " + " ".join(command[1:]), flush=True)
-    subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+def build(rev, folder, flags="", tests=False):
+    """census built at rev ("." for the working tree as it is) as users build it, flags added; its path."""
+    folder = folder.resolve()
+    note = folder / "revision.txt"
+    if rev == ".":
+        source, revision = ROOT, tree_revision(ROOT)
+    else:
+        revision = git("rev-parse", "--short", rev + "^{commit}")
+        if not revision:
+            raise SystemExit(f"no revision {rev} in this repository")
+        if note.exists() and note.read_text().strip() == revision and (folder / "census").exists():
+            return folder / "census"  # a commit's build, once made, stays what it was
+        source = Path(tempfile.mkdtemp(prefix="census-source-"))  # the revision's files, nothing registered
+        archive = subprocess.Popen(["git", "-C", str(ROOT), "archive", revision], stdout=subprocess.PIPE)
+        subprocess.run(["tar", "-x", "-C", str(source)], stdin=archive.stdout, check=True)
+        archive.wait()
+    if cache_entry(folder / "census", "CMAKE_HOME_DIRECTORY") not in (None, str(source)):
+        shutil.rmtree(folder)  # a build of another tree is configured anew
+    print(f"building census at {revision} in {shown_path(folder)}" + (f" with {flags}" if flags else ""), flush=True)
+    quiet = {"check": True, "stdout": subprocess.DEVNULL}
+    subprocess.run(["cmake", "-S", str(source), "-B", str(folder), "-DCMAKE_BUILD_TYPE=Release",
+                    f"-DBUILD_TESTING={'ON' if tests else 'OFF'}", f"-DCMAKE_CXX_FLAGS={flags}"], **quiet)
+    subprocess.run(["cmake", "--build", str(folder), "-j", str(len(os.sched_getaffinity(0))), "--target", "census",
+                    *(["census_with"] if tests else [])], **quiet)
+    if source != ROOT:
+        shutil.rmtree(source)
+    note.write_text(revision + "\n")
     return folder / "census"
 
 
-def variants(census_with):
-    """(isa, census_with) for the plain variant and the widest this CPU has, or () with a message."""
+def census_tool(name, path, argv=()):
+    """A census binary as a tool, with how it was built."""
+    if not os.access(path, os.X_OK):
+        raise SystemExit(f"no census to run at {path}: build it first (cmake -B build && cmake --build build)")
+    note = Path(path).parent / "revision.txt"
+    source = cache_entry(path, "CMAKE_HOME_DIRECTORY")
+    revision = note.read_text().strip() if note.exists() else tree_revision(source) if source else "unknown"
+    built = {"revision": revision, "flags": cache_entry(path, "CMAKE_CXX_FLAGS"),
+             "type": cache_entry(path, "CMAKE_BUILD_TYPE")}
+    return Tool(name, [[str(path), *argv]], "report", display=[[shown_path(path), *argv]], build=built)
+
+
+def kernels(census_with):
+    """census_with as a tool for each instruction set this CPU has, and the one the program chooses (or None)."""
     if not census_with or not os.access(census_with, os.X_OK):
-        print(f"skipping the plain and widest variants: no census_with at {census_with} "
+        print(f"skipping the kernels: no census_with at {census_with} "
               "(configure the build with -DBUILD_TESTING=ON, or give --census-with)")
-        return ()
-    with tempfile.NamedTemporaryFile() as tiny:
-        tiny.write(b"1\n\nHeron\n")
-        tiny.flush()
-        for isa in ("avx512", "avx2", "sse2"):
-            with open(tiny.name, "rb") as data:
-                status = subprocess.run([census_with, isa], stdin=data, stdout=subprocess.DEVNULL).returncode
-            if status == 0:
-                return (("plain", census_with), (isa, census_with))
-            if status != 77:  # 77: not on this CPU
-                raise SystemExit(f"{census_with} {isa} failed (exit {status})")
-    print("skipping the widest variant: this CPU has none of avx512, avx2, sse2")
-    return (("plain", census_with),)
+        return [], None
+    tools = []
+    for isa in ISAS:
+        status = subprocess.run([census_with, isa], input=b"1\n\nHeron\n", stdout=subprocess.DEVNULL).returncode
+        if status == 0:
+            tools.append(census_tool(f"census {isa}", census_with, [isa]))
+        elif status != 77:  # 77: not on this CPU
+            raise SystemExit(f"{census_with} {isa} failed (exit {status})")
+    chosen = subprocess.run([census_with, "chosen"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    return tools, chosen.stdout.strip() if chosen.returncode == 0 else None
 
 
-# The inputs the variants are timed on, and those timed only to find the
-# cost of a line.
-VARIANT_CASES = ("few", "limit", "codes", "few x5", "limit x5")
-CASE = {c.label: c for c in make_inputs.CASES}
-SLOPE_OF = {big: CASE[small] for small, big in make_inputs.SLOPES}  # the larger input: the smaller
+def shown_path(path):
+    """path relative to the repository when inside it; else only its last part."""
+    try:
+        return str(Path(path).resolve().relative_to(ROOT))
+    except ValueError:
+        return Path(path).name
 
 
-def tools_for(case, census, before, variant_tools):
-    kind = {"small sets": "many"}.get(case.label, "one")
-    if case.group != make_inputs.MAIN or case.label in SLOPE_OF:
-        kind = "few peers"
-    return peers(census, before, kind, variant_tools if case.label in VARIANT_CASES else ())
+def cut(path, lines):
+    """path itself, or beside it a cut of its first lines (made once) when it has more."""
+    if lines_in(path) <= lines:
+        return path
+    short = path.with_name(f"cut_{lines}_{path.name}")
+    if not short.exists() or short.stat().st_mtime < path.stat().st_mtime:
+        with open(path, "rb") as data, open(str(short) + ".partial", "wb") as out:
+            out.writelines(line for _, line in zip(range(lines + 2), data))
+        Path(str(short) + ".partial").replace(short)
+    return short
+
+
+def cachegrind(tool, path, timeout):
+    """cachegrind's counts for a census on path ({event: count, "lines": lines}); None when it cannot run there."""
+    with tempfile.NamedTemporaryFile() as out, open(path, "rb") as data:
+        try:
+            done = subprocess.run(["valgrind", "--tool=cachegrind", "--cache-sim=yes", *CACHES,
+                                   f"--cachegrind-out-file={out.name}", *tool.argvs()[0]], stdin=data,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+        if done.returncode == 77:  # a kernel valgrind's CPU lacks
+            return None
+        if done.returncode != 0:
+            raise SystemExit(f"cachegrind of {tool.name} failed on {path}: {done.stderr.decode()[-500:]}")
+        text = Path(out.name).read_text().splitlines()
+    events = next(line for line in text if line.startswith("events:")).split()[1:]
+    summary = next(line for line in text if line.startswith("summary:")).split()[1:]
+    return dict(zip(events, map(int, summary)), lines=lines_in(path))
 
 
 def command_line(argv):
-    """The command as the docs show it: a path inside the repository relative to it, others by the option's
-    kind of value (DIR, FILE or PATH), so that no path of this machine shows."""
-    out, option = ["python3 bench/run.py"], None
-    for arg in argv:
-        if option is not None:
-            out.append(shown_option_path(option, arg))
-            option = None
-        elif arg.split("=", 1)[0] in PATH_OPTIONS and "=" in arg:
-            name, value = arg.split("=", 1)
-            out.append(f"{name}={shown_option_path(name, value)}")
-        elif arg.startswith("--crafted-command"):  # a command of its own, which may name paths
-            out.append("--crafted-command" + ("=CMD" if "=" in arg else ""))
-            option = "--crafted-command" if "=" not in arg else None
+    """The command as the pages show it: a path outside the repository as PATH, no path of this machine."""
+    def shown(value):
+        path = Path(value).resolve()
+        return str(path.relative_to(ROOT)) if path.is_relative_to(ROOT) else "PATH"
+    out, options = ["python3 bench/run.py"], {"--census", "--census-with", "--against", "--inputs", "--results", "--out"}
+    for arg, before in zip(argv, [None] + argv):
+        name, _, value = arg.partition("=")
+        if before in options:
+            out.append(shown(arg))
+        elif name in options and value:
+            out.append(f"{name}={shown(value)}")
         else:
-            out.append(shlex.quote(arg))
-            option = arg if arg in PATH_OPTIONS else None
+            out.append("CMD" if before == "--crafted-command" else shlex.quote(arg))
     return " ".join(out)
 
 
-# Options whose value is a path, and what the docs show for one outside the repository.
-PATH_OPTIONS = {"--census": "PATH", "--census-with": "PATH", "--against": "PATH", "--inputs": "DIR",
-                "--results": "FILE", "--out": "DIR"}
-
-
-def shown_option_path(option, value):
-    if option == "--crafted-command":
-        return "CMD"
-    try:
-        return str(Path(value).resolve().relative_to(ROOT))
-    except ValueError:
-        return PATH_OPTIONS[option]
+def dump(results):
+    """results as JSON, an input a line."""
+    top = [f" {json.dumps(k)}: {json.dumps(v, ensure_ascii=False)}" for k, v in results.items() if k != "cases"]
+    cases = ",\n".join("  " + json.dumps(c, ensure_ascii=False) for c in results["cases"])
+    return "{\n" + ",\n".join(top) + ',\n "cases": [\n' + cases + "\n ]\n}\n"
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--census", metavar="PATH", help="the census to time (default: build/census)")
+    parser.add_argument("--census", metavar="PATH", help="the census to time (default: build/census, or with "
+                                                         "--against-rev the working tree built in build-bench/)")
     parser.add_argument("--census-with", metavar="PATH",
-                        help="census_with, for the plain and widest variants (default: tests/census_with "
-                             "in --census's build)")
+                        help="census_with, for the kernels (default: tests/census_with in --census's build)")
     against = parser.add_mutually_exclusive_group()
-    against.add_argument("--against", metavar="PATH",
-                         help="an older census, timed beside it in the same runs as 'census (before)'")
+    against.add_argument("--against", metavar="PATH", help="an older census, timed beside it as census (before)")
     against.add_argument("--against-rev", metavar="REV",
-                         help="build census at REV and the working tree, both with the code layout pinned "
-                              "(in build-pinned/), and time them side by side")
+                         help="build census at REV and the working tree as users build them (in build-bench/) "
+                              "and time them side by side")
+    parser.add_argument("--pinned", action="store_true",
+                        help="also time the working tree (and REV) built with the code layout pinned")
     parser.add_argument("--runs", type=int, default=5, metavar="N", help="runs per tool and input (default: %(default)s)")
     parser.add_argument("--timeout", type=float, default=60, metavar="S",
-                        help="seconds after which a run is stopped (default: %(default)s)")
-    parser.add_argument("--smoke", action="store_true",
-                        help="tiny inputs, one run, no big inputs, nothing written")
-    parser.add_argument("--inputs", metavar="DIR",
-                        help="folder for the inputs, kept (made when missing or stale; default: build-bench/inputs, "
-                             "or a temporary folder for --smoke)")
-    parser.add_argument("--no-big", dest="big", action="store_false", default=None,
-                        help="leave out the 1 GB dump and the 5 M distinct names")
+                        help="seconds after which a run is stopped, five times as many under cachegrind "
+                             "(default: %(default)s)")
+    parser.add_argument("--smoke", action="store_true", help="tiny inputs, one run, no big inputs, nothing written")
+    parser.add_argument("--inputs", metavar="DIR", help="folder for the inputs, kept (made when missing or stale; "
+                                                        "default: build-bench/inputs, or a temporary folder for --smoke)")
+    parser.add_argument("--only", metavar="WORDS", help="time only the inputs whose label holds one of these "
+                                                        "comma-separated words or whose group is one (e.g. "
+                                                        "few,shapes), and their twins")
+    parser.add_argument("--no-big", dest="big", action="store_false", help="leave out the dump and the 5 M distinct names")
+    parser.add_argument("--no-cachegrind", dest="cachegrind", action="store_false",
+                        help="leave out cachegrind's counts")
     parser.add_argument("--crafted-command", metavar="CMD",
-                        help="make the crafted names with CMD COUNT SEED instead of bench/crafted.py")
-    parser.add_argument("--only", metavar="WORDS",
-                        help="time only the inputs whose label holds one of these comma-separated words "
-                             "(e.g. crafted,few), and no sweep; writes the results only to --results if given, "
-                             "and no docs")
-    parser.add_argument("--results", metavar="FILE", help="where the JSON of results goes "
-                                                          "(default: bench/results.json)")
+                        help="make the crafted names with CMD COUNT SEED instead of bench/crafted.cpp")
+    parser.add_argument("--results", metavar="FILE", default=str(ROOT / "bench" / "results.json"),
+                        help="where the JSON of results goes (default: bench/results.json)")
     parser.add_argument("--out", metavar="DIR", default=str(ROOT / "docs"),
-                        help="where performance.md and the throughput picture go (default: docs/)")
+                        help="where the users' performance.md and throughput picture go (default: docs/); "
+                             "the developers' page goes beside --results")
     parser.add_argument("--cpu", metavar="N", default=str(max(os.sched_getaffinity(0))),
                         help="the core every timed run is held to, or 'all' for none (default: %(default)s)")
     args = parser.parse_args()
     allowed = os.sched_getaffinity(0)
-    cores = len(allowed)
     # Checked before the builds and the inputs, which take minutes.
     if args.cpu != "all" and (not args.cpu.isdigit() or int(args.cpu) not in allowed):
         raise SystemExit(f"--cpu {args.cpu}: not a core this process may use ({', '.join(map(str, sorted(allowed)))})")
+    others = allowed - {int(args.cpu)} if args.cpu != "all" and len(allowed) > 1 else allowed
+    os.sched_setaffinity(0, others)  # the builds and cachegrind keep off the timing core
 
+    tools, out = [], ROOT / "build-bench"
     if args.against_rev:
         sha = git("rev-parse", "--short", args.against_rev + "^{commit}")
-        if not sha:
-            raise SystemExit(f"no revision {args.against_rev} in this repository")
-        before = census_of(build_pinned(args.against_rev, ROOT / "build-pinned" / sha))
-        if not args.census:
-            args.census = str(build_pinned(".", ROOT / "build-pinned" / "tree", tests=True))
+        args.census = args.census or build(".", out / "tree", tests=True)
+        before = build(args.against_rev, out / (sha or args.against_rev))
+        tools = [census_tool("census", args.census), census_tool(report.BEFORE, before)]
+        if args.pinned:
+            tools += [census_tool("census pinned", build(".", out / "tree-pinned", PIN_FLAGS)),
+                      census_tool(report.BEFORE + " pinned", build(args.against_rev, out / f"{sha}-pinned", PIN_FLAGS))]
     else:
-        before = census_of(args.against) if args.against else None
-    census = census_of(args.census or ROOT / "build" / "census")
-    for c, name in ((census, "census"), (before, BEFORE)):
-        if c is not None:
-            print(f"{name}: {c.shown} at {c.revision}, code layout {'pinned' if c.layout['pinned'] else 'not pinned'}")
-    if before and not (census.layout["pinned"] and before.layout["pinned"]):
-        print("the code layout is not pinned in both: a gain under 15 % may be where the loops landed "
-              "(--against-rev builds both pinned)")
-    census_with = args.census_with or str(Path(census.path).parent / "tests" / "census_with")
-    variant_tools = variants(census_with)
+        tools = [census_tool("census", args.census or ROOT / "build" / "census")]
+        tools += [census_tool(report.BEFORE, args.against)] if args.against else []
+        tools += [census_tool("census pinned", build(".", out / "tree-pinned", PIN_FLAGS))] if args.pinned else []
+    census_with = args.census_with or str(Path(tools[0].stages[0][0]).parent / "tests" / "census_with")
+    kernel_tools, chosen = kernels(census_with)
+    tools += kernel_tools
+    for t in tools[:len(tools) - len(kernel_tools)]:
+        print(f"{t.name}: {t.shown()} at {t.build['revision']}, {t.build['type']} with flags '{t.build['flags']}'")
 
+    words = [w.strip() for w in args.only.split(",")] if args.only else None
+    picked = [i for i in inputs.INPUTS if (i.smoke or not args.smoke) and (args.big or i.group != "big")
+              and (not words or any(w in i.label or w == i.group for w in words))]
+    picked += [inputs.BY_LABEL[i.twin] for i in picked if i.twin and inputs.BY_LABEL[i.twin] not in picked]
+    picked += [inputs.BY_LABEL["tiny"]] if inputs.BY_LABEL["tiny"] not in picked else []  # memory's floor
+    picked.sort(key=inputs.INPUTS.index)
     temporary = not args.inputs and args.smoke
-    inputs = Path(tempfile.mkdtemp(prefix="census-bench-")) if temporary else Path(
-        args.inputs or ROOT / "build-bench" / "inputs")
-    groups = make_inputs.make(inputs, args.smoke, args.crafted_command, args.big)
-    runs = 1 if args.smoke else args.runs
-    # The builds and the inputs above use every core; the runs, one.
+    inputs.CRAFTED_COMMAND = args.crafted_command
+    folder = inputs.make(Path(tempfile.mkdtemp(prefix="census-bench-")) if temporary else
+                         Path(args.inputs or out / "inputs"), picked, args.smoke)
+
+    counts = {}
+    if args.cachegrind and present("valgrind"):
+        # Counts do not drift: they run on the other cores, all at once, before the timed runs.
+        counted = [t for t in tools if "pinned" not in t.name]
+        with concurrent.futures.ThreadPoolExecutor(len(others)) as pool:
+            for i in picked:
+                path = cut(folder / i.file, CACHEGRIND_LINES)
+                counts |= {(i.label, t.name): pool.submit(cachegrind, t, path, 5 * args.timeout) for t in counted}
+        counts = {key: job.result() for key, job in counts.items()}
+        print(f"cachegrind: {len(counts)} runs done", flush=True)
+    chosen_there = subprocess.run(["valgrind", "-q", census_with, "chosen"], stdout=subprocess.PIPE, text=True,
+                                  stderr=subprocess.DEVNULL).stdout.strip() if counts and chosen else None
     if args.cpu != "all":
         os.sched_setaffinity(0, {int(args.cpu)})
     started = time.monotonic()
+    runs = 1 if args.smoke else args.runs
 
     cases, failed = [], []
-    peers(census, before)  # says which tools are missing, once and first
-    print(f"{'input':<16} {'tool':<28} {'median':>10} {'x census':>9}")
-    only = [w.strip() for w in args.only.split(",")] if args.only else None
-    for case in make_inputs.CASES:
-        if groups[case.group] or (only and not any(w in case.label for w in only)):
-            continue
-        path = inputs / case.file
-        tools = tools_for(case, census, before, variant_tools)
-        want, wrong, stopped = check_reports(tools, path, args.timeout)
-        failed += [f"{case.label}: {name}" for name in wrong]
-        case_runs = min(runs, 3) if case.group == make_inputs.BIG else runs
-        # What the check's run found too slow is not run again.
-        small = SLOPE_OF.get(case.label)
-        if small:  # a slope from two medians: more runs, for less noise
-            beside, times = measure_pair(tools, inputs / small.file, path, 2 * case_runs - 1, args.timeout, stopped)
-        else:
-            times = measure(tools, path, case_runs, args.timeout, stopped)
-        kb = {name: None if name in stopped else peak_kb(c.path, path, args.timeout)
-              for name, c in (("census", census), (BEFORE, before)) if c}
-        row = {"label": case.label, "what": case.what, "group": case.group, "lines": lines_in(path),
-               "bytes": path.stat().st_size,
-               "runs": times, "medians": {n: median_of(s) for n, s in times.items()}, "kb": kb,
-               "tools": [t.name for t in tools], "wrong": wrong, "unchecked": stopped}
-        if small:
-            row["slope_from"] = {"label": small.label, "lines": lines_in(inputs / small.file),
-                                 "medians": {n: median_of(s) for n, s in beside.items()}}
-        if case.label in ("beyond", "5 M distinct") and want is not None:
-            names = names_in(want)
-            row["distinct"] = len(names)
-            row["mean_name_bytes"] = sum(map(len, names)) / len(names)
-        cases.append(row)
-        for name, seconds in times.items():
-            print(f"{case.label:<16} {name:<28} {report.seconds_text(seconds, args.timeout):>10} "
-                  f"{report.ratio_text(seconds, times['census'], args.timeout):>9}", flush=True)
-        print(f"{case.label:<16} peak memory: {report.memory_text(kb)}", flush=True)
-    for label, why in groups.items():
-        if why:
-            print(f"not timed: the {label} inputs ({why})")
-
-    memory = {"tiny": least_peak_kb(census.path, inputs / make_inputs.TINY),
-              "few": least_peak_kb(census.path, inputs / "few.txt"),
-              "few_x5": least_peak_kb(census.path, inputs / make_inputs.FEW_X5)}
-    if memory["tiny"] is not None:
-        print(f"census peak memory: {memory['tiny']} KB on one line, {memory['few']} KB on few, "
-              f"{memory['few_x5']} KB on five times its lines")
-
-    sweep = []
-    for distinct in make_inputs.sweep(args.smoke) if not only else ():
-        path = inputs / make_inputs.sweep_file(distinct)
-        times = measure(peers(census, before), path, max(1, runs - 2), args.timeout)
-        sweep.append({"distinct": distinct, "lines": lines_in(path),
-                      "medians": {n: median_of(s) for n, s in times.items()}})
-        print(f"sweep {distinct:>7} " + " ".join(f"{n}={report.seconds_text(s, args.timeout)}"
-                                                 for n, s in times.items()), flush=True)
+    print(f"{'input':<18} {'tool':<28} {'median':>10} {'x census':>9}")
+    for first in (i for i in picked if not i.twin):
+        batch = [first] + [i for i in picked if i.twin == first.label]
+        jobs, stopped, checked = [], set(), {}
+        for i in batch:
+            timed = tools + peers(i.peers)
+            want, wrong, stopped_here = check_reports(timed, folder / i.file, args.timeout)
+            failed += [f"{i.label}: {name}" for name in wrong]
+            stopped |= {(i.label, name) for name in stopped_here}
+            checked[i.label] = (want, wrong, stopped_here, timed)
+            jobs += [((i.label, t.name), t, folder / i.file) for t in timed]
+        times = measure(jobs, min(runs, 3) if first.group == "big" else runs, args.timeout, stopped)
+        for i in batch:
+            want, wrong, stopped_here, timed = checked[i.label]
+            path = folder / i.file
+            case = {"label": i.label, "lines": lines_in(path), "bytes": path.stat().st_size,
+                    "runs": {t.name: times[i.label, t.name] for t in timed},
+                    "kb": {t.name: None if t.name in stopped_here else peak_kb(t.argvs()[0], path)
+                           for t in tools if t.name in ("census", report.BEFORE)},
+                    "cachegrind": {name: c for (label, name), c in counts.items() if label == i.label},
+                    "wrong": wrong, "unchecked": stopped_here}
+            if "bytes a name" in i.targets and want is not None:
+                names = [line.rsplit(b" ", 1)[0] for line in want.split(b"\n")[:-1]]
+                case["distinct"], case["mean_name_bytes"] = len(names), sum(map(len, names)) / len(names)
+            cases.append(case)
+            for name, seconds in case["runs"].items():
+                print(f"{i.label:<18} {name:<28} {report.seconds_text(seconds, args.timeout):>10} "
+                      f"{report.ratio_text(seconds, case['runs']['census'], args.timeout):>9}", flush=True)
 
     results = {
-        "version": 1,
-        "command": command_line(sys.argv[1:]),
-        "smoke": args.smoke,
-        "date": time.strftime("%Y-%m-%d"),
-        "cores": cores,
-        "on_core": None if args.cpu == "all" else int(args.cpu),
-        "cpu": platform_line(),
-        "minutes": (time.monotonic() - started) / 60,
-        "runs": runs,
-        "timeout": args.timeout,
-        "census": described(census),
-        "before": described(before) if before else None,
-        "variants": [isa for isa, _ in variant_tools],
-        "groups": groups,
-        "cases": cases,
-        "slopes": slopes(cases),
-        "memory": memory,
-        "sweep": sweep,
-        "tools": {"one": [tool_entry(t) for t in peers(census, before, "one", variant_tools)],
-                  "many": [tool_entry(t) for t in peers(census, before, "many")]},
-        "programs": PROGRAMS,
+        "command": command_line(sys.argv[1:]), "smoke": args.smoke, "date": time.strftime("%Y-%m-%d"),
+        "cores": os.cpu_count(), "on_core": None if args.cpu == "all" else int(args.cpu), "cpu": platform_line(),
+        "minutes": (time.monotonic() - started) / 60, "runs": runs, "timeout": args.timeout,
+        "builds": {t.name: {"shown": t.shown(), **t.build} for t in tools if t not in kernel_tools},
+        "kernels": [t.name for t in kernel_tools], "chosen": chosen, "chosen_under_cachegrind": chosen_there,
+        "caches": CACHES, "cachegrind_lines": CACHEGRIND_LINES,
+        "tools": {kind: [{"name": t.name, "command": t.shown(), "check": t.check} for t in peers(kind)]
+                  for kind in ("all", "many")},
+        "programs": PROGRAMS, "cases": cases,
     }
-    for s in results["slopes"]:
-        print(f"per line, {s['small']} to {s['big']}: " +
-              ", ".join(f"{n} {ns:.2f} ns" for n, ns in s["ns_per_line"].items()))
-    # Smoke: the docs are made all the same, to try the code, but not written.
-    docs = report.Docs(results)
-    print(docs.targets_text())
-    if not args.smoke and (args.results or not only):
-        path = Path(args.results) if args.results else ROOT / "bench" / "results.json"
-        path.write_text(json.dumps(results, indent=1, ensure_ascii=False) + "\n")
-        print(f"wrote {path}")
-    if not args.smoke and not only:
-        docs.write(Path(args.out))
-
+    pages = report.Pages(results, args.out, args.results)
+    print(pages.targets_text())
+    if not args.smoke:
+        Path(args.results).write_text(dump(results))
+        print(f"wrote {args.results}")
+        pages.write()
     if temporary:
-        shutil.rmtree(inputs)
+        shutil.rmtree(folder)
     if failed:
         print("reports differ from census's: " + ", ".join(failed))
         return 1
-    print("every checked peer's report equals census's")
+    print("every checked tool's report equals census's")
     return 0
 
 
-def slopes(cases):
-    """Nanoseconds a line from two sizes of one input, timed side by side, for each tool timed on both."""
-    out = []
-    for b in cases:
-        if "slope_from" not in b:
-            continue
-        a = b["slope_from"]
-        ns = {}
-        for name, t_big in b["medians"].items():
-            t_small = a["medians"].get(name)
-            if t_big is not None and t_small is not None:
-                ns[name] = (t_big - t_small) / (b["lines"] - a["lines"]) * 1e9
-        out.append({"small": a["label"], "big": b["label"], "lines_small": a["lines"], "lines_big": b["lines"],
-                    "ns_per_line": ns})
-    return out
-
-
-def described(c):
-    """A census as the results keep it: no path of this machine."""
-    return {"shown": c.shown, "revision": c.revision, "layout": c.layout}
-
-
-def tool_entry(t):
-    return {"name": t.name, "command": t.shown(), "check": t.check}
-
-
 def platform_line():
+    """The CPU's model name and its widest vectors."""
     try:
-        for line in open("/proc/cpuinfo"):
-            if line.startswith("model name"):
-                return line.split(":", 1)[1].strip()
+        info = Path("/proc/cpuinfo").read_text()
     except OSError:
-        pass
-    return "unknown processor"
+        return "unknown processor"
+    model = next((line.split(":", 1)[1].strip() for line in info.splitlines() if line.startswith("model name")),
+                 "unknown processor")
+    flags = next((line.split(":", 1)[1].split() for line in info.splitlines() if line.startswith("flags")), [])
+    widest = next((name for flag, name in (("avx512bw", "AVX-512"), ("avx2", "AVX2"), ("sse2", "SSE2"))
+                   if flag in flags), None)
+    l2 = Path("/sys/devices/system/cpu/cpu0/cache/index2/size")
+    return model + (f", {widest}" if widest else "") + (f", {l2.read_text().strip()}B of L2 a core" if l2.exists() else "")
 
 
 if __name__ == "__main__":
