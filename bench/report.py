@@ -42,7 +42,7 @@ BEFORE = "census (before)"
 # name them (awk sorts each data set itself on many of them).
 USER_INPUTS = ["few", "realistic", "limit", "beyond", "small sets", "dump", "5 M distinct"]
 USER_TOOLS = [("wc -l", "`wc -l`"), ("mawk + sort", "mawk + `sort`"), ("mawk", "mawk"), ("gawk", "GNU awk"),
-              ("sort | uniq -c", "`sort \\| uniq -c`"), ("datamash", "datamash"), ("python", "Python `Counter`")]
+              ("sort | uniq -c", "`sort | uniq -c`"), ("datamash", "datamash"), ("python", "Python `Counter`")]
 UNMEASURED = "(not measured in this run)"
 EVENTS = [("Ir", "instructions"), ("D1mr", "D1 read misses"), ("D1mw", "D1 write misses"),
           ("DLmr", "LL read misses"), ("DLmw", "LL write misses")]
