@@ -55,7 +55,6 @@ from model import share_text  # noqa: E402
 GNU_TIME = "/usr/bin/time"  # Debian time
 ENV = dict(os.environ, LC_ALL="C")
 PIN_FLAGS = "-falign-loops=64 -falign-functions=64"
-ISAS = ("plain", "sse2", "avx2", "avx512", "neon")
 # The caches cachegrind simulates: this project's AMD EPYC (Zen 4) core's L1
 # and the L3 of its CCD, the same on every machine, so that counts compare.
 CACHES = ("--I1=32768,8,64", "--D1=32768,8,64", "--LL=33554432,16,64")
@@ -405,8 +404,9 @@ def kernels(census_with):
         print(f"skipping the kernels: no census_with at {census_with} "
               "(configure the build with -DBUILD_TESTING=ON, or give --census-with)")
         return [], None
+    listed = subprocess.run([census_with, "sets"], stdout=subprocess.PIPE, text=True)
     tools = []
-    for isa in ISAS:
+    for isa in listed.stdout.split():
         status = subprocess.run([census_with, isa], input=b"1\n\nHeron\n", stdout=subprocess.DEVNULL).returncode
         if status == 0:
             tools.append(census_tool(f"census {isa}", census_with, [isa]))
