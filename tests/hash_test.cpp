@@ -34,16 +34,6 @@ uint64_t hash_of(const std::string &name, uint64_t seed)
 	return key_for(name, name_key(seed)).hash;
 }
 
-// Sets the instruction set in use for a scope, and puts the one before
-// back after it.
-struct UsingSet {
-	const InstructionSet &before = set_in_use();
-	explicit UsingSet(const InstructionSet &set) { use_set(set); }
-	~UsingSet() { use_set(before); }
-	UsingSet(const UsingSet &) = delete;
-	UsingSet &operator=(const UsingSet &) = delete;
-};
-
 // Pairs of names whose hashes agree in the bits that mask keeps.
 size_t pairs_sharing(const std::vector<std::string> &names, uint64_t seed, uint64_t mask)
 {

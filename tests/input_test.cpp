@@ -201,6 +201,20 @@ struct LeftCase {
 	std::string left;
 };
 
+// Each case's report and what it leaves of a file, at block sizes small
+// and whole.
+template <size_t N>
+void expect_left(const LeftCase (&cases)[N])
+{
+	for (const auto &c : cases)
+		for (size_t size : {size_t{1}, size_t{3}, size_t{7}, size_t{64}, INPUT_SIZE}) {
+			Outcome r = run_census(c.input, size);
+			EXPECT_EQ(r.status, 0) << c.what << ", block of " << size;
+			EXPECT_EQ(r.out, written(c.out)) << c.what << ", block of " << size;
+			EXPECT_EQ(r.left, c.left) << c.what << ", block of " << size;
+		}
+}
+
 TEST(CensusRun, LeavesTheRestOfAFile)
 {
 	const LeftCase cases[] = {
@@ -211,13 +225,7 @@ TEST(CensusRun, LeavesTheRestOfAFile)
 		{"after a long line", "1\n\n" + std::string(300, 'n') + "\n\nREST", std::string(300, 'n') + " 100.0000\n", "REST"},
 		{"after a count of zero", "0\n\nA\n", "", "A\n"},
 	};
-	for (const auto &c : cases)
-		for (size_t size : {size_t{1}, size_t{3}, size_t{7}, size_t{64}, INPUT_SIZE}) {
-			Outcome r = run_census(c.input, size);
-			EXPECT_EQ(r.status, 0) << c.what << ", block of " << size;
-			EXPECT_EQ(r.out, written(c.out)) << c.what << ", block of " << size;
-			EXPECT_EQ(r.left, c.left) << c.what << ", block of " << size;
-		}
+	expect_left(cases);
 }
 
 // Windows's text mode ends the input at a Ctrl+Z and leaves a file there;
@@ -237,13 +245,7 @@ TEST(CensusRun, CtrlZ)
 		{"at the start of a data set", "2\n\nA\n\n\x1a" "B\n", "A 100.0000\n\n\x1a" "B 100.0000\n", ""},
 	};
 #endif
-	for (const auto &c : cases)
-		for (size_t size : {size_t{1}, size_t{3}, size_t{7}, size_t{64}, INPUT_SIZE}) {
-			Outcome r = run_census(c.input, size);
-			EXPECT_EQ(r.status, 0) << c.what << ", block of " << size;
-			EXPECT_EQ(r.out, written(c.out)) << c.what << ", block of " << size;
-			EXPECT_EQ(r.left, c.left) << c.what << ", block of " << size;
-		}
+	expect_left(cases);
 }
 
 TEST(CensusRun, SameReportAtEveryBlockSize)

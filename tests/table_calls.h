@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: ISC
-// The table's look-up and tally step as the tests call them: on one name
-// given as a C string, under the kernels in use.
+// The table's look-up and tally step as the tests call them, on one name
+// given as a C string, under the kernels in use; the set in use for a
+// scope; and the counts of a data set.
 #ifndef CENSUS_TESTS_TABLE_CALLS_H
 #define CENSUS_TESTS_TABLE_CALLS_H
 
@@ -12,6 +13,16 @@
 #include "overflow.h"
 #include "species_table.h"
 #include "tally.h"
+
+// Sets the instruction set in use for a scope, and puts the one before
+// back after it: a table's keys are made by the set that counts in it.
+struct UsingSet {
+	const InstructionSet &before = set_in_use();
+	explicit UsingSet(const InstructionSet &set) { use_set(set); }
+	~UsingSet() { use_set(before); }
+	UsingSet(const UsingSet &) = delete;
+	UsingSet &operator=(const UsingSet &) = delete;
+};
 
 // The key of a name short enough for the table, under seed.
 inline Key key_for(std::string_view name, const NameKey &seed)

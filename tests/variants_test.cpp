@@ -32,16 +32,6 @@ std::vector<const InstructionSet *> runnable()
 	return all;
 }
 
-// Sets the instruction set in use for a scope, and puts the one before
-// back after it: a table's keys are made by the set that counts in it.
-struct UsingSet {
-	const InstructionSet &before = set_in_use();
-	explicit UsingSet(const InstructionSet &set) { use_set(set); }
-	~UsingSet() { use_set(before); }
-	UsingSet(const UsingSet &) = delete;
-	UsingSet &operator=(const UsingSet &) = delete;
-};
-
 TEST(Variants, BreaksOf)
 {
 	std::mt19937 random(6);
