@@ -9,7 +9,6 @@ namespace {
 
 struct V {
 	static constexpr int BYTES = 32;
-	using Narrow = V;
 	__m256i v;
 
 	static V load(const void *p) { return V{_mm256_loadu_si256(static_cast<const __m256i *>(p))}; }

@@ -13,7 +13,6 @@ const uint8_t WEIGHTS[16] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64
 
 struct V {
 	static constexpr int BYTES = 16;
-	using Narrow = V;
 	uint8x16_t v;
 
 	static V load(const void *p) { return V{vld1q_u8(static_cast<const uint8_t *>(p))}; }

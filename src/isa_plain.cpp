@@ -44,7 +44,6 @@ uint64_t zero_bytes(uint64_t x)
 // of the compare going at once.
 struct V {
 	static constexpr int BYTES = 16;
-	using Narrow = V;
 	uint64_t low, high;
 
 	static V load(const void *p)

@@ -8,7 +8,6 @@ namespace {
 
 struct V {
 	static constexpr int BYTES = 16;
-	using Narrow = V;
 	__m128i v;
 
 	static V load(const void *p) { return V{_mm_loadu_si128(static_cast<const __m128i *>(p))}; }

@@ -5,17 +5,15 @@
 // internal linkage and leaves the standard library's templates alone, so
 // that no copy built for a wider set can serve code that runs without it.
 //
-// V holds BYTES bytes, names V::Narrow, a vector type of at most KEY_READ
-// bytes for names (V itself, where it is that narrow), and gives:
+// V holds BYTES bytes, at most KEY_READ, and gives:
 //   V::load(p)            BYTES bytes from p, unaligned
+//   V::load_prefix(p, n)  the first n bytes from p, zeros after them; the
+//                         bytes up to BYTES from p must be readable
+//   V::store(p, v)        v's BYTES bytes to p
 //   V::splat8(b)          every lane b
 //   V::eq8(a, b)          a mask, bit k set when byte k of a and b are equal
 //   V::hash(key, name, size, seed)  the hash of a name of size bytes, whose
-//                         zero-padded bytes are the Narrow vectors at key
-// and its Narrow type load, eq8, and
-//   load_prefix(p, n)     the first n bytes from p, zeros after them; the
-//                         bytes up to BYTES from p must be readable
-//   store(p, v)           v's BYTES bytes to p
+//                         zero-padded bytes are the vectors at key
 #ifndef CENSUS_KERNEL_H
 #define CENSUS_KERNEL_H
 
@@ -31,7 +29,7 @@
 namespace {
 
 // From byte 64 - n on: n bytes 0xff, then zeros; the mask that keeps the
-// first n bytes of a load, for the sets that have no masked load.
+// first n bytes of a load.
 alignas(64) const unsigned char KEEP[128] = {
 	0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
 	0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
@@ -131,15 +129,14 @@ template <class V>
 }
 
 // A key as the kernels hold it, in registers: the name's zero-padded
-// bytes in vectors of V's Narrow type, no wider than a key, and its hash.
-// Records lie 40 bytes apart: a wider load would reach into the next one,
-// and wait for a count just stored there.
+// bytes in vectors, and its hash. Records lie 40 bytes apart: a load wider
+// than a key would reach into the next one, and wait for a count just
+// stored there.
 template <class V>
 struct LoadedKey {
-	using N = typename V::Narrow;
-	static_assert(N::BYTES <= KEY_READ, "a key's vectors cover it");
-	static constexpr size_t PARTS = KEY_READ / N::BYTES;
-	N part[PARTS];
+	static_assert(V::BYTES <= KEY_READ, "a key's vectors cover it");
+	static constexpr size_t PARTS = KEY_READ / V::BYTES;
+	V part[PARTS];
 	uint64_t hash;
 };
 
@@ -148,13 +145,12 @@ struct LoadedKey {
 template <class V>
 inline LoadedKey<V> load_key(const char *name, size_t size, const NameKey &seed)
 {
-	using N = typename V::Narrow;
 	if (!fits_table(size)) // leaves the hash only its paths for short names
 		__builtin_unreachable();
 	LoadedKey<V> key;
 	for (size_t k = 0; k < LoadedKey<V>::PARTS; k++) {
-		size_t from = k * N::BYTES;
-		key.part[k] = N::load_prefix(name + from, size > from ? size - from : 0);
+		size_t from = k * V::BYTES;
+		key.part[k] = V::load_prefix(name + from, size > from ? size - from : 0);
 	}
 	key.hash = V::hash(key.part, name, size, seed);
 	return key;
@@ -164,10 +160,9 @@ inline LoadedKey<V> load_key(const char *name, size_t size, const NameKey &seed)
 template <class V>
 inline LoadedKey<V> load_key(const Key &key)
 {
-	using N = typename V::Narrow;
 	LoadedKey<V> loaded;
 	for (size_t k = 0; k < LoadedKey<V>::PARTS; k++)
-		loaded.part[k] = N::load(key.bytes + k * N::BYTES);
+		loaded.part[k] = V::load(key.bytes + k * V::BYTES);
 	loaded.hash = key.hash;
 	return loaded;
 }
@@ -176,10 +171,9 @@ inline LoadedKey<V> load_key(const Key &key)
 template <class V>
 inline Key stored_key(const LoadedKey<V> &loaded)
 {
-	using N = typename V::Narrow;
 	Key key;
 	for (size_t k = 0; k < LoadedKey<V>::PARTS; k++)
-		N::store(key.bytes + k * N::BYTES, loaded.part[k]);
+		V::store(key.bytes + k * V::BYTES, loaded.part[k]);
 	key.hash = loaded.hash;
 	return key;
 }
@@ -198,10 +192,9 @@ template <class V>
 template <class V>
 inline bool same_name(const Species &record, const LoadedKey<V> &key)
 {
-	using N = typename V::Narrow;
 	uint64_t equal = 0;
 	for (size_t k = 0; k < LoadedKey<V>::PARTS; k++)
-		equal |= N::eq8(N::load(record.species_name + k * N::BYTES), key.part[k]) << (k * N::BYTES);
+		equal |= V::eq8(V::load(record.species_name + k * V::BYTES), key.part[k]) << (k * V::BYTES);
 	const uint64_t name_bytes = (uint64_t{1} << LINE_SIZE) - 1;
 	return (equal & name_bytes) == name_bytes;
 }
@@ -251,10 +244,9 @@ inline bool tally_step(const LoadedKey<V> &key, Census *census, int *distinct)
 	fresh->tally = 1;
 	// The key's vectors go straight into the record: the name, its zeros
 	// and the padding byte after them, all within the record's bytes.
-	using N = typename V::Narrow;
 	auto *name = reinterpret_cast<unsigned char *>(fresh) + offsetof(Species, species_name);
 	for (size_t k = 0; k < LoadedKey<V>::PARTS; k++)
-		N::store(name + k * N::BYTES, key.part[k]);
+		V::store(name + k * V::BYTES, key.part[k]);
 	census->slot[at.slot] = static_cast<uint16_t>(*distinct + 1);
 	census->slot_of[*distinct] = static_cast<uint16_t>(at.slot);
 	++*distinct;
