@@ -42,7 +42,12 @@ bool always()
 	return true;
 }
 
-// The sets in the order of choice, a row each.
+// The sets in the order of choice, a row each: the first this CPU runs is
+// used. The fastest comes first, as measured on each input of the
+// benchmark (bench/results.md): on an AMD EPYC (Zen 4) AVX2 took 0.79 of
+// the AVX-512 kernels' time on 2 M lines of 10 names, 0.96 on 200 names
+// and 0.85 on 1000, which is why there are none. Keys are 32 bytes, so no
+// wider set can do much better on a CPU nobody has measured.
 const InstructionSet SETS[] = {
 #if CENSUS_KERNELS_AVX2
 	{"avx2", has_avx2, &AVX2_KERNELS, &AVX2_PROBES},
