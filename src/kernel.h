@@ -95,13 +95,10 @@ inline bool next_break(Cursor &at, size_t *index)
 // less a CR just before it, or before a NUL in it. Stops before a line
 // that ends the data set (empty, or beginning with a NUL) and before one
 // the block does not hold whole: the reader's general path takes those.
-// Returns how many it split off. It is not inlined into the tally loop:
-// on its own the place stays in registers, where the loop's keys and
-// counts would push it to memory and make each line wait for the last.
+// Returns how many it split off.
 template <class V>
-[[gnu::noinline]] size_t next_names(Cursor &place, Name *names, size_t most)
+size_t next_names(Cursor &at, Name *names, size_t most)
 {
-	Cursor at = place;
 	size_t n = 0;
 	size_t end;
 	while (n < most && next_break<V>(at, &end) && end > at.pos) {
@@ -124,7 +121,6 @@ template <class V>
 		names[n++] = Name{at.block + at.pos, size};
 		pass_line(at, end);
 	}
-	place = at;
 	return n;
 }
 
