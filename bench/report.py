@@ -20,6 +20,7 @@ A template may hold, each replaced by this run's figures:
   {{ns ratio INPUT: A / B}}   A's nanoseconds a line over B's
   {{bytes a name INPUT}}      census's memory a distinct name past the name
   {{MB INPUT}}                census's peak memory on the input, as "2.8 MB"
+  {{instructions INPUT: TOOL}}  the tool's instructions a line under cachegrind
   {{date}} {{cpu}} {{runs}}   when, on what and how often the run timed
 A figure the run did not measure reads "(not measured in this run)".
 """
@@ -201,6 +202,9 @@ class Pages:
                 return UNMEASURED if value is None else f"{value:.1f} ns"
             if m := re.fullmatch(r"bytes a name (.+)", what):
                 value = self.bytes_a_name(m.group(1))
+                return UNMEASURED if value is None else f"{value:.0f}"
+            if m := re.fullmatch(r"instructions (.+?): (.+)", what):
+                value = per_line(self.by.get(m.group(1)), m.group(2), "Ir")
                 return UNMEASURED if value is None else f"{value:.0f}"
             if m := re.fullmatch(r"MB (.+)", what):
                 case = self.by.get(m.group(1))
