@@ -44,10 +44,11 @@ bool always()
 
 // The sets in the order of choice, a row each: the first this CPU runs is
 // used. The fastest comes first, as measured on each input of the
-// benchmark (bench/results.md): on an AMD EPYC (Zen 4) AVX2 took 0.79 of
-// the AVX-512 kernels' time on 2 M lines of 10 names, 0.96 on 200 names
-// and 0.85 on 1000, which is why there are none. Keys are 32 bytes, so no
-// wider set can do much better on a CPU nobody has measured.
+// benchmark (bench/results.md). On an AMD EPYC (Zen 4) kernels with
+// AVX-512 took 1.01 times AVX2's time on 2 M lines of 10 names, 1.02 on
+// 200 names, 1.03 on 1000 and 1.00 on 100 000 data sets of 20 lines, and
+// went: keys are 32 bytes, so wider vectors only split lines, and a CPU
+// nobody has measured cannot do much better with them either.
 const InstructionSet SETS[] = {
 #if CENSUS_KERNELS_AVX2
 	{"avx2", has_avx2, &AVX2_KERNELS, &AVX2_PROBES},
