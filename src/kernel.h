@@ -203,8 +203,8 @@ struct Place {
 };
 
 // Looks for the key's name from its first slot on, up to a free one. A
-// slot names a record in use, or one past distinct that an earlier data
-// set left, which never counts.
+// slot that names a record past distinct never counts: find is asked of
+// the records in use alone.
 template <class V>
 inline Place place_of(const LoadedKey<V> &key, const Census *census, int distinct)
 {

@@ -46,10 +46,11 @@ constexpr int SLOTS = 1 << SLOT_BITS;
 static_assert(SLOTS >= 4 * MAX_SPECIES, "at most a quarter of the slots are taken");
 
 // The fixed table. Beside the records it keeps where the look-up finds
-// each: slot s holds 0, or 1 + the index of the record whose name's hash
-// has s in its top SLOT_BITS bits, or a slot before s when those after it
-// were taken. The records stay where they are while a data set is read;
-// the report sorts them once its last name is counted.
+// each: slot s holds 0, or 1 + the index of a record whose hash's top
+// SLOT_BITS bits are s, or name an earlier slot from which every slot up
+// to s was taken when the record came. The records stay where they are
+// while a data set is read; the report sorts them once its last name is
+// counted.
 struct Census {
 	Species species[MAX_SPECIES];
 	uint16_t slot[SLOTS] = {};
