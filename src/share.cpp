@@ -3,7 +3,6 @@
 #include "share.h"
 
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -127,6 +126,28 @@ double to_double(Extended x)
 	return std::ldexp(static_cast<double>(kept), x.exponent + 11);
 }
 
+// value, from 0 to 100, with four decimals as printf's "%.4f" writes it:
+// its exact binary value rounded, ties to even. Done in integers because
+// std::to_chars brings a quarter of a megabyte of tables into memory.
+size_t write_exactly(double value, char *text)
+{
+	int exponent;
+	double fraction = std::frexp(value, &exponent); // 1/2 <= fraction < 1
+	auto significand = static_cast<uint64_t>(std::ldexp(fraction, 53));
+	// value * 10^4 = significand * 625 / 2^shift, and the product is below
+	// 2^63; value <= 100 makes the shift 42 at least.
+	uint64_t scaled = significand * 625;
+	int shift = 49 - exponent;
+	if (shift >= 64) // below a half ten-thousandth
+		return write_units(0, text);
+	uint64_t units = scaled >> shift;
+	uint64_t rest = scaled - (units << shift);
+	uint64_t half = uint64_t{1} << (shift - 1);
+	if (rest > half || (rest == half && (units & 1) != 0))
+		units++;
+	return write_units(units, text);
+}
+
 } // namespace
 
 double share(int64_t tally, int64_t total)
@@ -148,8 +169,7 @@ Total total_of(int64_t total)
 // and q < 2^20), and share()'s value in ten-thousandths is within 2^-32 of
 // it. So the two round alike unless q lies near a half; near a whole ten-
 // thousandth, either side rounds to it. Within 2^-20 of a half the exact
-// route decides: share()'s value, written by std::to_chars, which rounds as
-// printf's "%.4f" does.
+// route decides: share()'s value, rounded as printf rounds it.
 size_t share_text(int64_t tally, const Total &total, char *text)
 {
 	const double doubt = 0x1p-20;
@@ -158,7 +178,5 @@ size_t share_text(int64_t tally, const Total &total, char *text)
 	double fraction = q - static_cast<double>(units);
 	if (fraction < 0.5 - doubt || fraction > 0.5 + doubt)
 		return write_units(units + (fraction > 0.5), text);
-	double value = share(tally, total.total);
-	return static_cast<size_t>(
-		std::to_chars(text, text + SHARE_TEXT_SIZE, value, std::chars_format::fixed, 4).ptr - text);
+	return write_exactly(share(tally, total.total), text);
 }
