@@ -129,7 +129,8 @@ double to_double(Extended x)
 // value, from 0 to 100, with four decimals as printf's "%.4f" writes it:
 // its exact binary value rounded, ties to even. Done in integers because
 // std::to_chars brings a quarter of a megabyte of tables into memory.
-size_t write_exactly(double value, char *text)
+// Cold, so that share_text's common route stays small enough to inline.
+[[gnu::cold]] size_t write_exactly(double value, char *text)
 {
 	int exponent;
 	double fraction = std::frexp(value, &exponent); // 1/2 <= fraction < 1
