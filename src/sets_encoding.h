@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: ISC
+// The character sets of the tables census-sets reads, and UTF-8, which
+// census's input is written in.
+#ifndef CENSUS_SETS_ENCODING_H
+#define CENSUS_SETS_ENCODING_H
+
+#include <cstddef>
+#include <string_view>
+
+// How a table's bytes stand for characters. Delimiters, quotes and line
+// breaks are the same ASCII bytes in each, so a table is split before its
+// cells are read in it.
+enum class Encoding { utf8, cp1252, latin1 };
+
+// The encoding an -e argument names (utf-8, cp1252, latin1 and their
+// other spellings, in any case); false when it names none of them.
+bool encoding_named(std::string_view name, Encoding *encoding);
+
+// The offset of the first byte of text that is not part of well-formed
+// UTF-8 (overlong forms, surrogates and code points past U+10FFFF are
+// not), or of its first NUL; text.size() when there is none.
+size_t utf8_fault(std::string_view text);
+
+// The most bytes of UTF-8 that text in encoding can take.
+constexpr size_t UTF8_GROWTH = 3;
+
+// Writes text, in encoding cp1252 or latin1, as UTF-8 at into, which has
+// room for UTF8_GROWTH bytes a byte of text; returns the bytes written.
+// Windows-1252's five unassigned bytes are read as the C1 controls of
+// the same numbers, as Windows and the browsers read them.
+size_t to_utf8(Encoding encoding, std::string_view text, char *into);
+
+#endif

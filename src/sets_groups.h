@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: ISC
+// The data sets census-sets writes: a group for each distinct value of the
+// group columns, in the order the groups first come, each holding its
+// names in row order.
+#ifndef CENSUS_SETS_GROUPS_H
+#define CENSUS_SETS_GROUPS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "output.h"
+
+// One data set. names holds its rows' names, each followed by a line feed,
+// and in a weighted table each preceded by its count, 8 bytes in the
+// machine's order; total is the names census will count.
+struct Group {
+	std::string key; // the group's cells, each followed by a line feed
+	char *names = nullptr;
+	size_t size = 0;
+	size_t capacity = 0;
+	int64_t total = 0;
+};
+
+// A hash of keys that finds a std::string key from a std::string_view.
+struct KeyHash {
+	using is_transparent = void;
+	size_t operator()(std::string_view key) const
+	{
+		return std::hash<std::string_view>{}(key);
+	}
+};
+
+// The groups in the order they first came, and the index that finds each
+// by its key. last is the group of the row before, which rows sorted by
+// group find again without a hash.
+struct Groups {
+	bool weighted = false;
+	std::vector<Group> list;
+	std::unordered_map<std::string, uint32_t, KeyHash, std::equal_to<>> index;
+	uint32_t last = UINT32_MAX;
+};
+
+// The index of the group of key, a new one at the end when it has none.
+uint32_t group_of(Groups &groups, std::string_view key);
+
+// Where up to most bytes of a name can be written in group g; the name is
+// not taken until name_taken says how long it was.
+char *name_room(Groups &groups, uint32_t g, size_t most);
+
+// Takes the size bytes written at name_room as a name of group g, to be
+// written count times; false, with nothing taken, when the group's total
+// would pass what census counts.
+bool name_taken(Groups &groups, uint32_t g, size_t size, uint64_t count);
+
+// Writes census's input: the count of groups, an empty line, then each
+// group's names, an empty line between two groups. Gives each group's
+// memory back once written.
+void write_sets(Groups &groups, Output &out);
+
+// Writes each group's key on a line of its own, its cells split by tabs.
+void write_keys(const Groups &groups, Output &out);
+
+// Gives back the groups' memory.
+void free_groups(Groups &groups);
+
+#endif

@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: ISC
+// The table reader: a row is parsed in place once the block holds it, and
+// parsed again from its start when it runs past the block's end.
+#include "sets_table.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "system.h"
+
+namespace {
+
+// The smallest block, so that a byte order mark fits whole.
+constexpr size_t LEAST_BLOCK = 16;
+
+// Keeps block[pos, len) at the block's front, growing the block when it is
+// full, and reads until it is full or the input ends; false when a read
+// fails. On Windows a Ctrl+Z ends the input, as census reads it.
+bool refill(Table &t)
+{
+	if (t.block == nullptr || (t.pos == 0 && t.len == t.capacity)) {
+		size_t grown = t.block == nullptr ? std::max(t.read_size, LEAST_BLOCK) : t.capacity * 2;
+		auto *block = static_cast<char *>(std::realloc(t.block, grown));
+		if (block == nullptr)
+			throw std::bad_alloc();
+		t.block = block;
+		t.capacity = grown;
+	}
+	if (t.pos > 0) {
+		std::memmove(t.block, t.block + t.pos, t.len - t.pos);
+		t.len -= t.pos;
+		t.pos = 0;
+	}
+	while (!t.ended && t.len < t.capacity) {
+		ptrdiff_t got = read_fd(t.fd, t.block + t.len, std::min(t.read_size, t.capacity - t.len));
+		if (got <= 0) {
+			t.ended = true;
+			t.error = got < 0 ? errno : 0;
+			break;
+		}
+		size_t text = text_length(t.block + t.len, static_cast<size_t>(got));
+		t.len += text;
+		if (text < static_cast<size_t>(got))
+			t.ended = true;
+	}
+	return t.error == 0;
+}
+
+// Whether c ends an unquoted field of t.
+bool ends_field(const Table &t, char c)
+{
+	return c == '\n' || c == '\r' || (c == t.delimiter && c != '\0');
+}
+
+// The first byte at or after from that ends an unquoted field, or len.
+size_t field_end(const Table &t, size_t from)
+{
+	const char *b = t.block;
+	size_t k = from;
+	while (k < t.len && !ends_field(t, b[k]))
+		k++;
+	return k;
+}
+
+// How a parse of the row at t.pos went.
+enum class Parse { complete, need_more, unterminated };
+
+// The line breaks in bytes, a CR LF counted once.
+uint64_t breaks_in(const char *bytes, size_t size)
+{
+	uint64_t n = 0;
+	for (size_t k = 0; k < size; k++)
+		n += bytes[k] == '\n' || (bytes[k] == '\r' && (k + 1 == size || bytes[k + 1] != '\n'));
+	return n;
+}
+
+// Parses the row at t.pos. Complete: the row ends before *next, and
+// *breaks line breaks stood inside its quotes.
+Parse parse_row(const Table &t, const RowShape &shape, RowCells &out, size_t *next, uint64_t *breaks)
+{
+	const char *b = t.block;
+	size_t p = t.pos, len = t.len;
+	for (Cell &cell : out.cells)
+		cell = Cell{};
+	*breaks = 0;
+	out.fields = 0;
+	if (b[p] == '\n' || b[p] == '\r') { // a blank line
+		if (b[p] == '\r' && p + 1 == len && !t.ended)
+			return Parse::need_more;
+		p += b[p] == '\r' && p + 1 < len && b[p + 1] == '\n' ? 2 : 1;
+		*next = p;
+		return Parse::complete;
+	}
+	for (size_t field = 0;; field++) {
+		int slot = -1;
+		if (shape.all) {
+			slot = static_cast<int>(field);
+			if (field >= out.cells.size()) {
+				out.cells.resize(field + 1);
+				out.scratch.resize(field + 1);
+			}
+		} else if (field < shape.slot_of.size())
+			slot = shape.slot_of[field];
+		Cell cell{b + p, 0, false};
+		if (t.quotes && p < len && b[p] == '"') {
+			size_t from = p + 1, close = from;
+			bool doubled = false;
+			for (;;) {
+				const auto *hit = static_cast<const char *>(std::memchr(b + close, '"', len - close));
+				if (hit == nullptr)
+					return t.ended ? Parse::unterminated : Parse::need_more;
+				close = static_cast<size_t>(hit - b);
+				if (close + 1 == len && !t.ended)
+					return Parse::need_more; // it may be the first of two
+				if (close + 1 < len && b[close + 1] == '"') {
+					doubled = true;
+					close += 2;
+					continue;
+				}
+				break;
+			}
+			*breaks += breaks_in(b + from, close - from);
+			// Bytes between the closing quote and the field's end are kept
+			// after its text, as spreadsheets read them.
+			size_t tail = close + 1, end = field_end(t, tail);
+			if (end == len && !t.ended)
+				return Parse::need_more;
+			if (slot >= 0) {
+				if (!doubled && end == tail)
+					cell = Cell{b + from, close - from, true};
+				else {
+					std::string &s = out.scratch[static_cast<size_t>(slot)];
+					s.clear();
+					for (size_t k = from; k < close; k++) {
+						s.push_back(b[k]);
+						k += b[k] == '"'; // the second of a doubled quote
+					}
+					s.append(b + tail, end - tail);
+					cell = Cell{s.data(), s.size(), true};
+				}
+			}
+			p = end;
+		} else {
+			size_t end = field_end(t, p);
+			if (end == len && !t.ended)
+				return Parse::need_more;
+			cell.size = end - p;
+			p = end;
+		}
+		if (slot >= 0)
+			out.cells[static_cast<size_t>(slot)] = cell;
+		if (p < len && b[p] == t.delimiter && t.delimiter != '\0') {
+			p++;
+			continue;
+		}
+		out.fields = field + 1;
+		if (p < len && b[p] == '\r') {
+			if (p + 1 == len && !t.ended)
+				return Parse::need_more;
+			p++;
+			if (p < len && b[p] == '\n')
+				p++;
+		} else if (p < len)
+			p++;
+		*next = p;
+		return Parse::complete;
+	}
+}
+
+} // namespace
+
+Start start_table(Table &t)
+{
+	if (!refill(t))
+		return Start::read_error;
+	const char *b = t.block;
+	if (t.len >= 3 && std::memcmp(b, "\xef\xbb\xbf", 3) == 0)
+		t.pos = 3;
+	else if (t.len >= 2 && (std::memcmp(b, "\xff\xfe", 2) == 0 || std::memcmp(b, "\xfe\xff", 2) == 0))
+		return Start::utf16;
+	return Start::ok;
+}
+
+char find_delimiter(Table &t)
+{
+	for (;;) {
+		size_t seen[sizeof DELIMITERS] = {};
+		bool quoted = false;
+		size_t k = t.pos;
+		for (; k < t.len; k++) {
+			char c = t.block[k];
+			if (c == '"' && t.quotes)
+				quoted = !quoted;
+			else if (!quoted && (c == '\n' || c == '\r'))
+				break;
+			else if (!quoted)
+				for (size_t d = 0; d < sizeof DELIMITERS; d++)
+					seen[d] += c == DELIMITERS[d];
+		}
+		if (k == t.len && !t.ended) {
+			if (!refill(t))
+				return ',';
+			continue;
+		}
+		size_t best = 0;
+		for (size_t d = 1; d < sizeof DELIMITERS; d++)
+			if (seen[d] > seen[best])
+				best = d;
+		return DELIMITERS[best];
+	}
+}
+
+Row next_row(Table &t, const RowShape &shape, RowCells &cells)
+{
+	for (;;) {
+		if (t.pos == t.len) {
+			if (t.ended)
+				return t.error != 0 ? Row::read_error : Row::end;
+			if (!refill(t))
+				return Row::read_error;
+			continue;
+		}
+		size_t next = 0;
+		uint64_t breaks = 0;
+		switch (parse_row(t, shape, cells, &next, &breaks)) {
+		case Parse::complete:
+			t.row++;
+			t.row_line = t.line;
+			t.line += breaks + 1;
+			t.pos = next;
+			return cells.fields == 0 ? Row::blank : Row::row;
+		case Parse::unterminated:
+			t.row++;
+			t.row_line = t.line;
+			return Row::unterminated;
+		case Parse::need_more:
+			if (!refill(t))
+				return Row::read_error;
+			break;
+		}
+	}
+}
+
+void close_table(Table &t)
+{
+	std::free(t.block);
+	t.block = nullptr;
+}
