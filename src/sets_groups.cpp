@@ -11,7 +11,7 @@ namespace {
 
 // Room for extra more bytes at the end of group's names, grown by half
 // again: realloc can move a large block's pages without copying them.
-void reserve(Group &group, size_t extra)
+void reserve(NameSet &group, size_t extra)
 {
 	if (group.capacity - group.size >= extra)
 		return;
@@ -35,14 +35,14 @@ uint32_t group_of(Groups &groups, std::string_view key)
 	if (found != groups.index.end())
 		return groups.last = found->second;
 	auto g = static_cast<uint32_t>(groups.list.size());
-	groups.list.push_back(Group{std::string(key)});
+	groups.list.push_back(NameSet{std::string(key)});
 	groups.index.emplace(std::string(key), g);
 	return groups.last = g;
 }
 
 char *name_room(Groups &groups, uint32_t g, size_t most)
 {
-	Group &group = groups.list[g];
+	NameSet &group = groups.list[g];
 	size_t head = groups.weighted ? sizeof(uint64_t) : 0;
 	reserve(group, head + most + 1);
 	return group.names + group.size + head;
@@ -50,7 +50,7 @@ char *name_room(Groups &groups, uint32_t g, size_t most)
 
 bool name_taken(Groups &groups, uint32_t g, size_t size, uint64_t count)
 {
-	Group &group = groups.list[g];
+	NameSet &group = groups.list[g];
 	constexpr auto MOST = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
 	if (count > MOST - static_cast<uint64_t>(group.total))
 		return false;
@@ -71,7 +71,7 @@ void write_sets(Groups &groups, Output &out)
 	std::string count = std::to_string(groups.list.size()) + "\n\n";
 	put(out, count.data(), count.size());
 	for (size_t g = 0; g < groups.list.size(); g++) {
-		Group &group = groups.list[g];
+		NameSet &group = groups.list[g];
 		if (g > 0)
 			put(out, "\n", 1);
 		if (!groups.weighted)
@@ -95,7 +95,7 @@ void write_sets(Groups &groups, Output &out)
 
 void write_keys(const Groups &groups, Output &out)
 {
-	for (const Group &group : groups.list) {
+	for (const NameSet &group : groups.list) {
 		std::string_view key = group.key;
 		for (size_t cut; (cut = key.find('\n')) != std::string_view::npos; key.remove_prefix(cut + 1)) {
 			put(out, key.data(), cut);
@@ -106,7 +106,7 @@ void write_keys(const Groups &groups, Output &out)
 
 void free_groups(Groups &groups)
 {
-	for (Group &group : groups.list)
+	for (NameSet &group : groups.list)
 		std::free(group.names);
 	groups.list.clear();
 	groups.index.clear();

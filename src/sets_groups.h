@@ -18,7 +18,7 @@
 // One data set. names holds its rows' names, each followed by a line feed,
 // and in a weighted table each preceded by its count, 8 bytes in the
 // machine's order; total is the names census will count.
-struct Group {
+struct NameSet {
 	std::string key; // the group's cells, each followed by a line feed
 	char *names = nullptr;
 	size_t size = 0;
@@ -40,7 +40,7 @@ struct KeyHash {
 // group find again without a hash.
 struct Groups {
 	bool weighted = false;
-	std::vector<Group> list;
+	std::vector<NameSet> list;
 	std::unordered_map<std::string, uint32_t, KeyHash, std::equal_to<>> index;
 	uint32_t last = UINT32_MAX;
 };

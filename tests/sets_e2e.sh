@@ -1,0 +1,212 @@
+#!/bin/bash
+# SPDX-License-Identifier: ISC
+# End-to-end cases of census-sets: exports as users have them, with the
+# census input, messages and status each must give. With crlf it is a
+# Windows program, whose messages end in CR LF; its census input ends its
+# lines in LF everywhere. A case whose arguments hold -l GROUPS writes the
+# groups there, and its expected output shows them after a line "-l:".
+set -u
+sets=${1:?usage: sets_e2e.sh path/to/census-sets [lf|crlf] [path/to/census]}
+line_end=${2:-lf}
+census=${3:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/checks.sh"
+
+# Messages as the platform ends their lines.
+as_written() {
+	if [ "$line_end" = crlf ]; then perl -pe 's/\n/\r\n/g'; else cat; fi
+}
+
+# Runs census-sets, again if wine, under load, could not start it at all.
+run_sets() { # arguments...
+	local tries=0 status
+	while :; do
+		"$sets" "$@" <"$work/in" >"$work/out" 2>"$work/err"
+		status=$?
+		tries=$((tries + 1))
+		if [ $status = 0 ] || [ $tries = 3 ] || ! grep -q '^Application could not be started' "$work/out"; then
+			return $status
+		fi
+	done
+}
+
+# One case: arguments (split at spaces, then printf %b strings; GROUPS is
+# the groups' file), the
+# input, stdout, status and stderr as printf %b strings. What census-sets
+# writes census must read, so a case that succeeds is run through census
+# when one is given.
+row() { # name arguments input expected-stdout expected-status [expected-stderr]
+	local args=() a
+	for a in $2; do
+		[ "$a" = GROUPS ] && a=$work/groups
+		args+=("$(printf '%b' "$a")")
+	done
+	rm -f "$work/groups"
+	printf '%b' "$3" >"$work/in"
+	run_sets "${args[@]}"
+	local status=$?
+	[ -e "$work/groups" ] && { echo "-l:"; cat "$work/groups"; } >>"$work/out"
+	printf '%b' "$4" >"$work/want"
+	printf '%b' "${6:-}" | as_written >"$work/want_err"
+	if cmp -s "$work/out" "$work/want" && cmp -s "$work/err" "$work/want_err" && [ "$status" = "$5" ]; then
+		check "$1" 0
+	else
+		check "$1" 1 "status $status, expected $5
+$(diff <(od -c "$work/want") <(od -c "$work/out") | head -10)
+$(diff "$work/want_err" "$work/err" | head -6)"
+	fi
+	if [ -n "$census" ] && [ "$status" = 0 ]; then
+		sed '/^-l:$/,$d' "$work/out" | "$census" >/dev/null 2>"$work/census_err"
+		check "$1: census reads it" $? "$(head -c 200 "$work/census_err")"
+	fi
+}
+
+notutf8="bytes that are not UTF-8; if the file is in Windows's code page 1252, read it with -e cp1252, or with -e latin1 for ISO-8859-1"
+open_quote="a quote opened in this row is never closed, so the rest of the input would be one cell; if the file's quotes are plain bytes, as in tab-separated dumps, read it with -r"
+
+#   name   arguments   input   stdout   status   [stderr]
+row 'comma export, a set a site in the order sites come' '-n Species -g Site -l GROUPS' \
+	'Site,Species\nMarsh,Heron\nSpit,Curlew\nMarsh,Coot\nSpit,Heron\n' \
+	'2\n\nHeron\nCoot\n\nCurlew\nHeron\n-l:\nMarsh\nSpit\n' 0
+row 'no group column: all rows one set' '-n Species' \
+	'Site,Species\nMarsh,Heron\nSpit,Curlew\n' '1\n\nHeron\nCurlew\n' 0
+row 'header only' '-n Species -g Site' 'Site,Species\n' '0\n\n' 0
+row 'header only, no group column: one empty set' '-n Species' 'Species\r\n' '1\n\n' 0
+row 'semicolons, decimal commas' '-n Esp\xc3\xa8ce -g Site' \
+	'Site;Esp\xc3\xa8ce;Poids\nMarais;H\xc3\xa9ron;1,5\nMarais;Foulque;0,75\n' \
+	'1\n\nH\xc3\xa9ron\nFoulque\n' 0
+row 'pipes' '-n b' 'a|b|c\n1|x|2\n3|y|4\n' '1\n\nx\ny\n' 0
+row 'tabs, a quoted cell holding a tab and a quote' '-n Name -g Site' \
+	'Site\tName\tNote\nM\t"Heron\tGrey ""big"""\tx\nM\tCoot\t"a, b"\n' \
+	'1\n\nHeron\tGrey "big"\nCoot\n' 0
+row 'delimiter given, not the one found' '-d ; -n c' 'a,b;c\n1,2;3\n' '1\n\n3\n' 0
+row 'delimiter given as tab' '-d tab -n b' 'a\tb\n1\t2;3\n' '1\n\n2;3\n' 0
+row 'a cell over three lines, folded; blanks trimmed' '-n Species -g Site' \
+	'Site,Species\nMarsh,"Heron,\n  Grey\r\n\r\n(juv.)"\n Marsh ,Coot \n' \
+	'1\n\nHeron, Grey (juv.)\nCoot\n' 0 \
+	'census-sets: 1 cell held a line break, folded to a space\ncensus-sets: 2 cells had blanks around it, trimmed\n'
+row 'byte order mark and CR LF' '-n Species -g Site -l GROUPS' \
+	'\xef\xbb\xbfSite,Species\r\nMarsh,Heron\r\nSpit,"Heron\r\nGrey"\r\n' \
+	'2\n\nHeron\n\nHeron Grey\n-l:\nMarsh\nSpit\n' 0 'census-sets: 1 cell held a line break, folded to a space\n'
+row 'CR alone ends a row, as old Macs wrote' '-n b' 'a,b\r1,x\r2,y\r' '1\n\nx\ny\n' 0
+row 'no final line break' '-n b' 'a,b\n1,x\n2,y' '1\n\nx\ny\n' 0
+row 'empty cells skip their rows, blank lines are no rows' '-n Species -g Site' \
+	'Site,Species\nMarsh,\n,Heron\n\n\r\nMarsh, \nMarsh,Coot\n,\n' '1\n\nCoot\n' 0 \
+	'census-sets: 1 cell had blanks around it, trimmed\ncensus-sets: skipped 2 rows with no Site\ncensus-sets: skipped 2 rows with no Species\n'
+row 'short rows lack their last cells' '-n c -g a' 'a,b,c\nx,1\nx,2,y\n' '1\n\ny\n' 0 \
+	'census-sets: skipped 1 row with no c\n'
+row 'quoted header' '-n Common\x20name -g Site' \
+	'"Site","Common name"\n"Marsh","Heron"\n' '1\n\nHeron\n' 0
+row 'quoted header, column name with a comma' '-n Name,Latin' \
+	'"Name,Latin",Site\n"Ardea cinerea",M\n' '1\n\nArdea cinerea\n' 0
+row 'duplicate header name, used' '-n Species' \
+	'Species,Site,Species\nHeron,M,Coot\n' '' 1 \
+	"census-sets: the header names two columns 'Species', columns 1 and 3: which one?\n"
+row 'duplicate header name, not used' '-n Name' 'Note,Name,Note\na,Heron,b\n' '1\n\nHeron\n' 0
+row 'missing column' '-n Species -g Location' 'Site,Species,Count\nM,Heron,1\n' '' 1 \
+	"census-sets: no column 'Location'; the header's columns are 'Site', 'Species', 'Count'\n"
+row 'column names are exact' '-n species' 'Species\nHeron\n' '' 1 \
+	"census-sets: no column 'species'; the header's columns are 'Species'\n"
+row 'unterminated quote' '-n b' 'a,b\n1,x\n2,"y\n3,z\n' '' 1 "census-sets: row 3: $open_quote\n"
+row 'unterminated quote after a quoted line break' '-n b' 'a,b\n1,"x\ny"\n2,"y\n' '' 1 \
+	"census-sets: row 3 (line 4): $open_quote\n"
+row 'quote at the end of input closes the cell' '-n b' 'a,b\n1,"x"' '1\n\nx\n' 0
+row 'text after a closing quote is kept' '-n b' 'a,b\n1,"x"y z\n' '1\n\nxy z\n' 0
+row 'tab dump whose cells begin with quotes, -r' '-r -n b -g a' \
+	'a\tb\n1\t"Big" Creek\n1\t"x\n2\ty\n' '2\n\n"Big" Creek\n"x\n\ny\n' 0
+row 'the same dump without -r' '-n b -g a' 'a\tb\n1\t"Big" Creek\n1\t"x\n2\ty\n' '' 1 \
+	"census-sets: row 3: $open_quote\n"
+row 'counts of 0, 1 and many' '-n Species -g Site -w Count' \
+	'Site,Species,Count\nM,Heron,1\nM,Coot,0\nM,Teal,3\nS,Gull,0\nM,Heron, 2 \n' \
+	'2\n\nHeron\nTeal\nTeal\nTeal\nHeron\nHeron\n\n' 0 'census-sets: 1 cell had blanks around it, trimmed\n'
+row 'count with a decimal comma' '-n Species -w Count' 'Species;Count\nHeron;1,5\n' '' 1 \
+	"census-sets: row 2, column 'Count': the count '1,5' is not a whole number of 0 or more\n"
+for bad in -1 '' 2.0 1e3 +4 x; do
+	row "bad count '$bad'" '-n Species -w Count' "Species,Count\nHeron,1\nCoot,$bad\n" '' 1 \
+		"census-sets: row 3, column 'Count': the count '$bad' is not a whole number of 0 or more\n"
+done
+row 'a skipped row needs no count' '-n Species -w Count' 'Species,Count\n,x\nHeron,2\n' '1\n\nHeron\nHeron\n' 0 \
+	'census-sets: skipped 1 row with no Species\n'
+row 'count past 64 bits' '-n Species -w Count' 'Species,Count\nHeron,18446744073709551616\n' '' 1 \
+	"census-sets: row 2, column 'Count': the count '18446744073709551616' is not a whole number of 0 or more\n"
+row 'counts that add up past what census counts' '-n Species -g Site -w Count' \
+	'Site,Species,Count\nM,Heron,9223372036854775807\nS,Coot,1\nM,Teal,1\n' '' 1 \
+	"census-sets: row 4: the counts of the group 'M' add up to more than census counts, 9223372036854775807\n"
+row 'code page 1252' '-e cp1252 -n Esp\xc3\xa8ce -g Site' \
+	'Site;Esp\xe8ce\n\xc9tang;H\xe9ron cendr\xe9\n\xc9tang;\x93Grebe\x94 \x80\n' \
+	'1\n\nH\xc3\xa9ron cendr\xc3\xa9\n\xe2\x80\x9cGrebe\xe2\x80\x9d \xe2\x82\xac\n' 0
+row 'code page 1252 read as UTF-8' '-n Species' 'Species\nH\xe9ron\n' '' 1 \
+	"census-sets: row 2, column 'Species': $notutf8\n"
+row 'code page 1252 in a group read as UTF-8' '-n Species -g Site' 'Site,Species\n\xc9tang,Heron\n' '' 1 \
+	"census-sets: row 2, column 'Site': $notutf8\n"
+row 'code page 1252 in the header read as UTF-8' '-n Species' 'Esp\xe8ce,Species\nx,Heron\n' '' 1 \
+	"census-sets: row 1, the header, column 1: $notutf8\n"
+row 'Latin-1' '-e latin1 -n Species' 'Species\n\x80\xe9\n' '1\n\n\xc2\x80\xc3\xa9\n' 0
+row 'Windows-1252 unassigned bytes' '-e windows-1252 -n Species' 'Species\n\x81\x8d\n' '1\n\n\xc2\x81\xc2\x8d\n' 0
+row 'overlong UTF-8 and surrogates' '-n Species' 'Species\n\xc0\xaf\n' '' 1 \
+	"census-sets: row 2, column 'Species': $notutf8\n"
+row 'UTF-8 surrogate' '-n Species' 'Species\n\xed\xa0\x80\n' '' 1 "census-sets: row 2, column 'Species': $notutf8\n"
+row 'UTF-8 four bytes' '-n Species' 'Species\n\xf0\x9f\x90\xa6 bird\n' '1\n\n\xf0\x9f\x90\xa6 bird\n' 0
+row 'NUL in a name' '-n Species' 'Species\nHe\0ron\n' '' 1 \
+	"census-sets: row 2, column 'Species': a NUL byte, which would end the name there\n"
+row 'bytes past the kept columns are not read as text' '-n a' 'a,b\nx,\xff\xfe\0\n' '1\n\nx\n' 0
+row 'UTF-16 table' '-n a' '\xff\xfea\0,\0b\0\n\0' '' 1 \
+	"census-sets: the input is UTF-16 (it begins with a byte order mark): convert it to UTF-8, with iconv -f UTF-16 -t UTF-8 or PowerShell's -Encoding utf8\n"
+row 'empty input' '-n a' '' '' 1 'census-sets: the table is empty: no header row names its columns\n'
+row 'unterminated quote in the header' '-n a' '"a,b\n' '' 1 'census-sets: row 1, the header: a quote is never closed\n'
+row 'two group columns, tab-split in the groups file' '-n S -g Site -g Day -l GROUPS' \
+	'Site,Day,S\nM,1,a\nM,2,b\nM,1,c\n' '2\n\na\nc\n\nb\n-l:\nM\t1\nM\t2\n' 0
+row 'the same column for group and name' '-n S -g S' 'S\na\nb\na\n' '2\n\na\na\n\nb\n' 0
+row 'a group whose cell holds a line break' '-n S -g Site -l GROUPS' \
+	'Site,S\n"North\nPool",a\nNorth Pool,b\n' '1\n\na\nb\n-l:\nNorth Pool\n' 0 \
+	'census-sets: 1 cell held a line break, folded to a space\n'
+
+# Plain lists.
+row 'list' '--list' 'Heron\nLynx\nHeron\n' '1\n\nHeron\nLynx\nHeron\n' 0
+row 'list with a byte order mark, CR LF, blanks and empty lines' '--list' \
+	'\xef\xbb\xbfHeron\r\n\r\n  Lynx \r\n \r\n"Heron"\r\n' '1\n\nHeron\nLynx\n"Heron"\n' 0 \
+	'census-sets: 2 cells had blanks around it, trimmed\ncensus-sets: skipped 2 empty lines\n'
+row 'empty list' '--list' '' '1\n\n' 0
+row 'list in UTF-16' '--list' '\xfe\xff\0H\0\n' '' 1 \
+	"census-sets: the input is UTF-16 (it begins with a byte order mark): convert it to UTF-8, with iconv -f UTF-16 -t UTF-8 or PowerShell's -Encoding utf8\n"
+row 'list in code page 1252' '--list -e cp1252' 'H\xe9ron\n' '1\n\nH\xc3\xa9ron\n' 0
+row 'list not UTF-8' '--list' 'Heron\nH\xe9ron\n' '' 1 "census-sets: row 2, column '': $notutf8\n"
+
+# The command line.
+usage='usage: census-sets -n NAME-COLUMN [-g GROUP-COLUMN]... [-w COUNT-COLUMN] [-l GROUPS-FILE]\n                   [-d DELIMITER] [-e ENCODING] [-r] [FILE]\n       census-sets --list [-e ENCODING] [FILE]\n'
+row 'no name column' '' 'a\n' '' 1 "census-sets: which column holds the names? -n NAME-COLUMN, as the header row names it\n$usage"
+row 'unknown option' '-x -n a' 'a\n' '' 1 "census-sets: unknown option -x\n$usage"
+row 'option without its value' '-n' 'a\n' '' 1 "census-sets: option -n needs a value\n$usage"
+row 'unknown encoding' '-n a -e utf-16' 'a\n' '' 1 \
+	"census-sets: unknown encoding 'utf-16': utf-8, cp1252 (Windows-1252) or latin1 (ISO-8859-1)\n$usage"
+row 'bad delimiter' '-n a -d ab' 'a\n' '' 1 \
+	"census-sets: the delimiter is one byte, not a quote or a line break (-d tab for a tab): 'ab'\n$usage"
+row 'list with columns' '--list -n a' 'a\n' '' 1 "census-sets: --list takes a plain list, one name a line: no columns\n$usage"
+row '-l without -g' '-n a -l GROUPS' 'a\n' '' 1 "census-sets: -l writes the groups of -g, and there are none\n$usage"
+row 'two files' '-n a x y' 'a\n' '' 1 "census-sets: one table at a time: 'y'\n$usage"
+row 'a file that is not there' '-n a /nonexistent/t.csv' '' '' 1 \
+	'census-sets: /nonexistent/t.csv: No such file or directory\n'
+row 'attached values and standard input as -' '-nb -g a -' 'a,b\n1,x\n' '1\n\nx\n' 0
+
+# Output that cannot be written, on Linux.
+if [ "$line_end" = lf ] && [ -e /dev/full ]; then
+	printf 'a\nx\n' >"$work/in"
+	"$sets" -n a <"$work/in" >/dev/full 2>"$work/err"
+	status=$?
+	[ "$status" = 1 ] && [ "$(cat "$work/err")" = 'census-sets: write error: No space left on device' ]
+	check 'output is full' $? "status $status, $(cat "$work/err")"
+	"$sets" -n a -g a -l /dev/full <"$work/in" >"$work/out" 2>"$work/err"
+	status=$?
+	[ "$status" = 1 ] && [ ! -s "$work/out" ] && [ "$(cat "$work/err")" = 'census-sets: /dev/full: No space left on device' ]
+	check 'groups file is full: no census input' $? "status $status, $(cat "$work/err")"
+fi
+
+# The example export, as the recipes read it.
+examples=$(cd "$(dirname "$0")/../examples" && pwd)
+cp "$examples/sightings.csv" "$work/in"
+run_sets -n Species -g Site
+status=$?
+[ "$status" = 0 ] && [ "$(head -c 3 "$work/out")" = "$(printf '3\n\n')" ] && [ "$(grep -c . "$work/out")" = 31 ]
+check 'the example export' $? "status $status"
+finish
