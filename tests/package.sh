@@ -36,10 +36,14 @@ address=$(sed 's/.*<\(.*\)>.*/\1/' <<<"$contact")
 mandoc -T ascii "$page" | sed 's/.\x08//g' | sed -n '/^BUGS/,/^[A-Z]/p' | tr -s ' \n' '  ' | grep -qF "Report bugs to $address"
 check "the page's BUGS gives the address of CENSUS_CONTACT, $address" $?
 
-# Lines about the machine's own manual database say nothing of this page.
-lint=$(mandoc -T lint "$page" 2>&1 | grep -v -e 'outdated mandoc.db')
-[ -z "$lint" ]
-check "mandoc -T lint says nothing${lint:+: $lint}" $?
+# Lines about the machine's own manual database say nothing of this page,
+# nor do those about census's and census-sets's pages, which name each
+# other and are installed together.
+for manual in "$page" "$build/census-sets.1"; do
+	lint=$(mandoc -T lint "$manual" 2>&1 | grep -v -e 'outdated mandoc.db' -e 'referenced manual not found: Xr census\(-sets\)\? 1')
+	[ -z "$lint" ]
+	check "mandoc -T lint on ${manual##*/} says nothing${lint:+: $lint}" $?
+done
 lint=$(groff -ww -z -mandoc "$page" 2>&1)
 [ -z "$lint" ]
 check "groff -ww says nothing${lint:+: $lint}" $?
@@ -54,6 +58,9 @@ gzip_9n() { [ "$(od -An -tx1 -N10 "$1" | tr -d ' ')" = 1f8b0800000000000203 ]; }
 
 cmake --install "$build" --prefix "$work/tree" >/dev/null
 tree=$work/tree
+[ -x "$tree/bin/census-sets" ] && gzip_9n "$tree/share/man/man1/census-sets.1.gz" &&
+	gzip -dc "$tree/share/man/man1/census-sets.1.gz" | cmp -s - "$build/census-sets.1"
+check "install tree holds bin/census-sets and its page, made with gzip -9n" $?
 [ -x "$tree/bin/census" ] && [ -f "$tree/share/man/man1/census.1.gz" ] &&
 	[ -f "$tree/share/doc/census/copyright" ] && [ -f "$tree/share/doc/census/changelog.gz" ]
 check "install tree holds bin/census, share/man/man1/census.1.gz, share/doc/census/copyright and changelog.gz" $?
@@ -89,7 +96,7 @@ deb=$(package "$build" SOURCE_DATE_EPOCH="$epoch")
 check "cpack -G DEB made a package ($deb)" $?
 contents=$(dpkg-deb -c "$deb" 2>/dev/null)
 examples=$(cd "$source/examples" && ls | sed 's|^|share/doc/census/examples/|')
-for file in bin/census share/man/man1/census.1.gz share/doc/census/copyright share/doc/census/changelog.gz \
+for file in bin/census share/man/man1/census.1.gz bin/census-sets share/man/man1/census-sets.1.gz share/doc/census/copyright share/doc/census/changelog.gz \
 	share/doc/census/recipes.md.gz $examples; do
 	grep -q " \./usr/$file\$" <<<"$contents"
 	check "package holds /usr/$file" $?
@@ -114,13 +121,14 @@ bad=$(grep -E '^[EW]: |^[A-Z]: [^ ]+: hardening-' <<<"$tags")
 check "lintian -I --pedantic: no error, warning or hardening tag" $? "${tags:-no tags}"
 
 dpkg-deb -x "$deb" "$work/unpacked"
-binary=$work/unpacked/usr/bin/census
-headers=$(readelf -h -l -d -S -W "$binary" 2>&1)
-grep -q 'DYN (Position-Independent Executable' <<<"$headers" && grep -q 'GNU_RELRO' <<<"$headers" &&
-	grep -q 'FLAGS_1.*NOW.*PIE' <<<"$headers"
-check "packaged binary is PIE with full RELRO" $?
-! grep -q ' \.comment ' <<<"$headers"
-check "packaged binary has no .comment section" $?
+for binary in "$work"/unpacked/usr/bin/census "$work"/unpacked/usr/bin/census-sets; do
+	headers=$(readelf -h -l -d -S -W "$binary" 2>&1)
+	grep -q 'DYN (Position-Independent Executable' <<<"$headers" && grep -q 'GNU_RELRO' <<<"$headers" &&
+		grep -q 'FLAGS_1.*NOW.*PIE' <<<"$headers"
+	check "packaged ${binary##*/} is PIE with full RELRO" $?
+	! grep -q ' \.comment ' <<<"$headers"
+	check "packaged ${binary##*/} has no .comment section" $?
+done
 
 # The commands on the path, but for dpkg-parsechangelog: the machine before
 # dpkg-dev was installed, as a configure step sees it when told to search
@@ -144,7 +152,7 @@ PATH=$bare cmake -S "$source" -B "$work/again" -DCMAKE_FIND_USE_CMAKE_SYSTEM_PAT
 	-DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" -DCENSUS_CONTACT="$contact" \
 	-DCMAKE_CXX_COMPILER="$(cached CMAKE_CXX_COMPILER)" -DCMAKE_CXX_FLAGS="$(cached CMAKE_CXX_FLAGS)" \
 	-DCENSUS_HARDEN="$(cached CENSUS_HARDEN)" -DXXHASH_INCLUDE_DIR="$(cached XXHASH_INCLUDE_DIR)" >/dev/null &&
-	PATH=$bare cmake --build "$work/again" -j "$(nproc)" --target census documents >/dev/null
+	PATH=$bare cmake --build "$work/again" -j "$(nproc)" --target census census-sets documents >/dev/null
 again=$(package "$work/again" -u SOURCE_DATE_EPOCH)
 sums=$(sha256sum "$deb" ${again:+"$again"} | cut -c 1-64 | paste -sd ' ')
 [ -n "$again" ] && cmp -s "$deb" "$again"
