@@ -16,7 +16,7 @@ zip=$(ls "$build"/census-*.zip 2>/dev/null | head -1)
 [ -n "$zip" ] && unzip -q "$zip" -d "$work/unpacked"
 check "the zip unpacks" $? "${zip:-no zip}"
 folder=$(ls -d "$work"/unpacked/census-* 2>/dev/null | head -1)
-for file in census.exe LICENSE README.md census.html census.css docs/recipes.md; do
+for file in census.exe census-sets.exe LICENSE README.md census.html census-sets.html census.css docs/recipes.md; do
 	[ -s "$folder/$file" ]
 	check "the zip holds $file" $?
 done
@@ -37,6 +37,17 @@ status=$?
 perl -pe 's/\n/\r\n/g' "$source/examples/survey.expected" >"$work/want"
 cmp -s "$work/out" "$work/want" && [ "$status" = 0 ] && [ ! -s "$work/err" ]
 check "the zip's census.exe reports the example survey with CR LF ends" $? "status $status, $(head -c 200 "$work/err")"
+
+# census-sets.exe alone, on the example export, as its manual's first
+# example has it: census reports it as on Linux, with CR LF ends.
+(cd "$folder" && WINEDEBUG=-all wine cmd /c 'census-sets -n Species -g Site -l sites.txt examples\sightings.csv > sightings.txt' >/dev/null 2>&1 &&
+	WINEDEBUG=-all wine census.exe <sightings.txt >"$work/sets_report")
+printf 'Marsh\n\303\211tang du Moulin\nSpit\n' >"$work/want_sites"
+grep -q '^Heron, Grey 25.0000'$'\r''$' "$work/sets_report" && cmp -s "$folder/sites.txt" "$work/want_sites" &&
+	[ "$(head -c 3 "$folder/sightings.txt")" = "$(printf '3\n\n')" ]
+check "cmd.exe: census-sets -n Species -g Site -l sites.txt examples\\sightings.csv > sightings.txt, then census" $?
+grep -q 'cmd.exe' <<<"$(sed 's/<[^>]*>//g' "$folder/census-sets.html")"
+check "its census-sets.html is the Windows manual" $?
 
 # cmd.exe's own redirections, in the unpacked folder, as its manual's first
 # example has them; wine's cmd.exe has no findstr, more or sort of its own,
