@@ -59,7 +59,7 @@ std::string_view tidy(const Cell &cell, std::string &scratch, Tidied &tidied)
 		end--;
 	tidied.trimmed += start > 0 || end < text.size();
 	text = text.substr(start, end - start);
-	if (!cell.quoted || text.find_first_of("\r\n") == std::string_view::npos)
+	if (!cell.breaks || text.find_first_of("\r\n") == std::string_view::npos)
 		return text;
 	tidied.folded++;
 	scratch.clear();
@@ -200,17 +200,18 @@ struct Run {
 	const Options &o;
 	FILE *err;
 	Table table;
-	RowShape shape;
-	RowCells cells;
-	std::vector<std::string> column; // the column's name of each slot
-	std::vector<size_t> source;      // the slot whose cell each slot reads: a column named
+	RowShape shape{};
+	RowCells cells{};
+	std::vector<std::string> column{}; // the column's name of each slot
+	std::vector<size_t> source{};      // the slot whose cell each slot reads: a column named
 	                                 // twice is read once
-	Groups groups;
-	Tidied tidied;
-	std::vector<uint64_t> skipped; // rows skipped for an empty cell, by slot
-	std::string key;               // the group's key of the row at hand
-	std::string scratch;           // a tidied cell
-	std::string converted;         // a cell in UTF-8, from another code page
+	Groups groups{};
+	Tidied tidied{};
+	std::vector<uint64_t> skipped{}; // rows skipped for an empty cell, by slot
+	std::string key{};               // the group's key of the row at hand
+	std::string scratch{};           // a tidied cell
+	std::string converted{};         // a cell in UTF-8, from another code page
+	std::vector<std::string_view> texts{}; // the row's tidied cells, by slot
 };
 
 // The header's cells, tidied and in UTF-8; a failure's status, or 0.
@@ -326,7 +327,7 @@ int take_row(Run &run)
 {
 	size_t slots = run.column.size();
 	// Tidied cells, in the scratch of later slots where they needed one.
-	std::string_view text[FIRST_GROUP_SLOT + 64];
+	std::string_view *text = run.texts.data();
 	std::string *spare = run.cells.scratch.data();
 	for (size_t slot = 0; slot < slots; slot++) {
 		if (slot == COUNT_SLOT && run.o.weight.empty())
@@ -420,8 +421,6 @@ int read_table(Run &run)
 	}
 	run.column = {run.o.name, run.o.weight};
 	run.column.insert(run.column.end(), run.o.groups.begin(), run.o.groups.end());
-	if (run.column.size() > FIRST_GROUP_SLOT + 64)
-		return fail(run.err, "at most 64 group columns");
 	for (size_t slot = 0; slot < run.column.size(); slot++)
 		run.source.push_back(slot);
 	if (run.o.list) {
@@ -441,6 +440,7 @@ int read_table(Run &run)
 	run.cells.cells.resize(run.column.size());
 	run.cells.scratch.resize(2 * run.column.size());
 	run.skipped.assign(run.column.size(), 0);
+	run.texts.resize(run.column.size());
 	if (run.o.groups.empty())
 		group_of(run.groups, "");
 	run.groups.weighted = !run.o.weight.empty();
@@ -486,7 +486,7 @@ int write_all(Run &run, int out, int groups_out)
 
 int sets_run(const Options &o, int in, int out, int groups_out, FILE *err, size_t read_size)
 {
-	Run run{o, err, Table{in, read_size}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+	Run run{o, err, Table{in, read_size}};
 	int status;
 	try {
 		status = read_table(run);

@@ -2,6 +2,7 @@
 // UTF-8 checked, and Windows-1252 and Latin-1 made UTF-8.
 #include "sets_encoding.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -28,11 +29,12 @@ constexpr uint16_t CP1252_HIGH[32] = {
 	0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178,
 };
 
-// Eight bytes that are all ASCII and none of them NUL.
-bool plain_ascii(uint64_t word)
+// The bytes of eight, the first lowest, that are not ASCII or are NUL, as
+// their high bits: exact up to the first one.
+uint64_t unplain(uint64_t word)
 {
 	constexpr uint64_t ONES = 0x0101010101010101u, HIGH = 0x8080808080808080u;
-	return ((word | ((word - ONES) & ~word)) & HIGH) == 0;
+	return (word | ((word - ONES) & ~word)) & HIGH;
 }
 
 } // namespace
@@ -65,10 +67,14 @@ size_t utf8_fault(std::string_view text)
 		if (k + 8 <= n) {
 			uint64_t word;
 			std::memcpy(&word, s + k, 8);
-			if (plain_ascii(word)) {
+			if constexpr (std::endian::native == std::endian::big)
+				word = __builtin_bswap64(word);
+			uint64_t odd = unplain(word);
+			if (odd == 0) {
 				k += 8;
 				continue;
 			}
+			k += static_cast<size_t>(std::countr_zero(odd)) / 8; // the ASCII before it
 		}
 		unsigned c = s[k];
 		if (c < 0x80) {

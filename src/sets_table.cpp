@@ -4,12 +4,17 @@
 #include "sets_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "system.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -49,32 +54,111 @@ bool refill(Table &t)
 	return t.error == 0;
 }
 
-// Whether c ends an unquoted field of t.
-bool ends_field(const Table &t, char c)
+// The bytes of a word that equal c, as their high bits: exact up to the
+// first one, which is all find_first uses.
+uint64_t equal_bytes(uint64_t word, char c)
 {
-	return c == '\n' || c == '\r' || (c == t.delimiter && c != '\0');
+	constexpr uint64_t ONES = 0x0101010101010101u, HIGH = 0x8080808080808080u;
+	uint64_t x = word ^ (ONES * static_cast<unsigned char>(c));
+	return (x - ONES) & ~x & HIGH;
+}
+
+// The first byte of bytes[from, len) that is a, b or c, or len: eight
+// bytes at a time, as fields are short but rows are not.
+size_t find_first(const char *bytes, size_t from, size_t len, char a, char b, char c)
+{
+	size_t k = from;
+#if defined(__SSE2__)
+	// Sixteen at a time where every x86-64 has the instructions.
+	const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
+	for (; k + 16 <= len; k += 16) {
+		__m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + k));
+		__m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)), _mm_cmpeq_epi8(v, vc));
+		if (int mask = _mm_movemask_epi8(hit); mask != 0)
+			return k + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+	}
+#endif
+	for (; k + 8 <= len; k += 8) {
+		uint64_t word;
+		std::memcpy(&word, bytes + k, 8);
+		if constexpr (std::endian::native == std::endian::big)
+			word = __builtin_bswap64(word); // the first byte lowest, as the borrows need
+		uint64_t hits = equal_bytes(word, a) | equal_bytes(word, b) | equal_bytes(word, c);
+		if (hits != 0)
+			return k + static_cast<size_t>(std::countr_zero(hits)) / 8;
+	}
+	while (k < len && bytes[k] != a && bytes[k] != b && bytes[k] != c)
+		k++;
+	return k;
 }
 
 // The first byte at or after from that ends an unquoted field, or len.
 size_t field_end(const Table &t, size_t from)
 {
-	const char *b = t.block;
-	size_t k = from;
-	while (k < t.len && !ends_field(t, b[k]))
-		k++;
-	return k;
+	char delimiter = t.delimiter != '\0' ? t.delimiter : '\n';
+	return find_first(t.block, from, t.len, delimiter, '\n', '\r');
 }
 
 // How a parse of the row at t.pos went.
 enum class Parse { complete, need_more, unterminated };
 
-// The line breaks in bytes, a CR LF counted once.
+// The line breaks in bytes, a CR LF counted once; most quoted fields have none.
 uint64_t breaks_in(const char *bytes, size_t size)
 {
 	uint64_t n = 0;
-	for (size_t k = 0; k < size; k++)
-		n += bytes[k] == '\n' || (bytes[k] == '\r' && (k + 1 == size || bytes[k + 1] != '\n'));
+	for (size_t k = find_first(bytes, 0, size, '\n', '\r', '\r'); k < size;
+		k = find_first(bytes, k + 1, size, '\n', '\r', '\r'))
+		n += bytes[k] == '\n' || k + 1 == size || bytes[k + 1] != '\n';
 	return n;
+}
+
+// Passes the rest of a row from block[p], fields no one keeps, reading
+// only their quotes and line breaks.
+Parse skip_row(const Table &t, size_t p, size_t *next, uint64_t *breaks)
+{
+	const char *b = t.block;
+	size_t len = t.len, start = p; // a field begins at start
+	char quote = t.quotes ? '"' : '\n';
+	for (;;) {
+		size_t k = find_first(b, p, len, quote, '\n', '\r');
+		if (k == len) {
+			if (!t.ended)
+				return Parse::need_more;
+			*next = len;
+			return Parse::complete;
+		}
+		if (b[k] == '"') {
+			// Quoting only where a field begins: elsewhere it is a byte.
+			if (k != start && b[k - 1] != t.delimiter) {
+				p = k + 1;
+				continue;
+			}
+			size_t close = k + 1;
+			for (;;) {
+				const auto *hit = static_cast<const char *>(std::memchr(b + close, '"', len - close));
+				if (hit == nullptr)
+					return t.ended ? Parse::unterminated : Parse::need_more;
+				close = static_cast<size_t>(hit - b);
+				if (close + 1 == len && !t.ended)
+					return Parse::need_more;
+				if (close + 1 < len && b[close + 1] == '"') {
+					close += 2;
+					continue;
+				}
+				break;
+			}
+			*breaks += breaks_in(b + k + 1, close - k - 1);
+			p = close + 1;
+			continue;
+		}
+		if (b[k] == '\r') {
+			if (k + 1 == len && !t.ended)
+				return Parse::need_more;
+			k += k + 1 < len && b[k + 1] == '\n';
+		}
+		*next = k + 1;
+		return Parse::complete;
+	}
 }
 
 // Parses the row at t.pos. Complete: the row ends before *next, and
@@ -95,6 +179,10 @@ Parse parse_row(const Table &t, const RowShape &shape, RowCells &out, size_t *ne
 		return Parse::complete;
 	}
 	for (size_t field = 0;; field++) {
+		if (!shape.all && field >= shape.slot_of.size()) {
+			out.fields = field + 1; // at least: the rest are not counted
+			return skip_row(t, p, next, breaks);
+		}
 		int slot = -1;
 		if (shape.all) {
 			slot = static_cast<int>(field);
@@ -122,7 +210,8 @@ Parse parse_row(const Table &t, const RowShape &shape, RowCells &out, size_t *ne
 				}
 				break;
 			}
-			*breaks += breaks_in(b + from, close - from);
+			uint64_t inside = breaks_in(b + from, close - from);
+			*breaks += inside;
 			// Bytes between the closing quote and the field's end are kept
 			// after its text, as spreadsheets read them.
 			size_t tail = close + 1, end = field_end(t, tail);
@@ -130,7 +219,7 @@ Parse parse_row(const Table &t, const RowShape &shape, RowCells &out, size_t *ne
 				return Parse::need_more;
 			if (slot >= 0) {
 				if (!doubled && end == tail)
-					cell = Cell{b + from, close - from, true};
+					cell = Cell{b + from, close - from, inside > 0};
 				else {
 					std::string &s = out.scratch[static_cast<size_t>(slot)];
 					s.clear();
@@ -139,7 +228,7 @@ Parse parse_row(const Table &t, const RowShape &shape, RowCells &out, size_t *ne
 						k += b[k] == '"'; // the second of a doubled quote
 					}
 					s.append(b + tail, end - tail);
-					cell = Cell{s.data(), s.size(), true};
+					cell = Cell{s.data(), s.size(), inside > 0};
 				}
 			}
 			p = end;

@@ -33,11 +33,12 @@ struct Table {
 	uint64_t row_line = 0; // the line on which the last row read began
 };
 
-// One field of a row. quoted: it may hold line breaks.
+// One field of a row, and whether it holds a line break, as only a
+// quoted one can.
 struct Cell {
 	const char *bytes = nullptr;
 	size_t size = 0;
-	bool quoted = false;
+	bool breaks = false;
 };
 
 // Which fields of a row to keep: field k in slot slot_of[k], or nowhere
