@@ -74,7 +74,7 @@ void write_sets(Groups &groups, Output &out)
 		NameSet &group = groups.list[g];
 		if (g > 0)
 			put(out, "\n", 1);
-		if (!groups.weighted)
+		if (!groups.weighted && group.size > 0) // an empty group has no block
 			put(out, group.names, group.size);
 		else
 			for (size_t at = 0; at < group.size;) {

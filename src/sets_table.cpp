@@ -100,7 +100,7 @@ size_t field_end(const Table &t, size_t from)
 }
 
 // How a parse of the row at t.pos went.
-enum class Parse { complete, need_more, unterminated };
+enum class Parse { complete, need_more, unterminated, more_fields };
 
 // The line breaks in bytes, a CR LF counted once; most quoted fields have none.
 uint64_t breaks_in(const char *bytes, size_t size)
@@ -186,9 +186,12 @@ Parse parse_row(const Table &t, const RowShape &shape, RowCells &out, size_t *ne
 		int slot = -1;
 		if (shape.all) {
 			slot = static_cast<int>(field);
+			// Growing moves the scratch that earlier cells lie in: the row
+			// is parsed again.
 			if (field >= out.cells.size()) {
-				out.cells.resize(field + 1);
-				out.scratch.resize(field + 1);
+				out.cells.resize(std::max<size_t>(16, 2 * field));
+				out.scratch.resize(out.cells.size());
+				return Parse::more_fields;
 			}
 		} else if (field < shape.slot_of.size())
 			slot = shape.slot_of[field];
@@ -328,6 +331,8 @@ Row next_row(Table &t, const RowShape &shape, RowCells &cells)
 		case Parse::need_more:
 			if (!refill(t))
 				return Row::read_error;
+			break;
+		case Parse::more_fields:
 			break;
 		}
 	}

@@ -100,6 +100,9 @@ row 'quoted header' '-n Common\x20name -g Site' \
 	'"Site","Common name"\n"Marsh","Heron"\n' '1\n\nHeron\n' 0
 row 'quoted header, column name with a comma' '-n Name,Latin' \
 	'"Name,Latin",Site\n"Ardea cinerea",M\n' '1\n\nArdea cinerea\n' 0
+wide=$(for k in $(seq 1 40); do printf '"c""%d""",' "$k"; done)
+row 'a header of 41 quoted columns, the one named last' '-n last' "${wide}last\\n$(printf 'x,%.0s' {1..40})Heron\\n" \
+	'1\n\nHeron\n' 0
 row 'duplicate header name, used' '-n Species' \
 	'Species,Site,Species\nHeron,M,Coot\n' '' 1 \
 	"census-sets: the header names two columns 'Species', columns 1 and 3: which one?\n"
