@@ -89,10 +89,14 @@ std::string where(const Table &table)
 	return at;
 }
 
-// A column's name as the messages quote it.
+// A cell as the messages quote it: a NUL byte shown as \0, as a message
+// cannot hold one.
 std::string quoted(std::string_view name)
 {
-	return "'" + std::string(name) + "'";
+	std::string text = "'";
+	for (char c : name)
+		text += c == '\0' ? std::string_view("\\0") : std::string_view(&c, 1);
+	return text + "'";
 }
 
 // The option that reads a table in another code page, for the messages.
@@ -373,8 +377,8 @@ int take_row(Run &run)
 		std::string group = run.groups.list[g].key;
 		for (char &c : group)
 			c = c == '\n' ? ' ' : c;
-		return fail(run.err, "%s: the counts of the group '%s' add up to more than census counts, %lld",
-			where(run.table).c_str(), group.substr(0, group.empty() ? 0 : group.size() - 1).c_str(),
+		return fail(run.err, "%s: the counts of the group %s add up to more than census counts, %lld",
+			where(run.table).c_str(), quoted(group.substr(0, group.empty() ? 0 : group.size() - 1)).c_str(),
 			static_cast<long long>(INT64_MAX));
 	}
 	return 0;
