@@ -356,3 +356,101 @@ def make(folder, chosen, smoke=False):
         stamps[i.file] = stamp(i, scale)
         stamps_file.write_text(json.dumps(stamps, indent=1) + "\n")
     return folder
+
+
+# Tables for census-sets, timed by run.py --tables: a survey's export and an
+# occurrence dump, each made by a function that writes its bytes.
+@dataclass(frozen=True)
+class Table:
+    label: str
+    what: str
+    make: object  # make(out, rng, scale): writes the table to the binary file out
+    file: str
+    seed: int = 0
+    sets: tuple = ()  # census-sets's arguments for it
+    cut: tuple = ()  # cut's arguments for the same columns
+    targets: dict = field(default_factory=dict)  # tool: census-sets | census at most this × it;
+    # "MB": peak memory at most this × the bytes of the kept cells, plus 16 bytes a row
+
+
+SITES = ["Marsh", "Étang du Moulin", "Spit", "North Pool", "Grève du Nord", "Reedbed", "Heath", "Estuary"]
+OBSERVERS = ['"Ó Briain, Seán"', '"Le Goff, Maëlle"', "Ann Lee", '"Ní Dhuibhir, Róisín"']
+NOTES = ["", "", "", "singing", '"feeding, west pool"', '"pair\r\non the nest"', '"seen from the ""new"" hide"']
+
+
+def make_export(out, rng, s):
+    """A survey app's export, 1 M rows and 64 MB: a byte order mark, CR LF, quoted commas, cells over two
+    lines, accented names, empty cells."""
+    pool = [name.replace(" ", ", ", 1) if n % 3 == 0 else name for n, name in enumerate(species(2000, rng))]
+    pool += ["Héron cendré", "Grèbe castagneux", "Mésange bleue", "Pinson des arbres"]
+    sites = SITES + [f"Transect {k}" for k in range(1, 43)]
+    out.write("\ufeffSite,Date,Time,Species,Count,Observer,Notes\r\n".encode())
+    for _ in range(1_000_000 // s // 1000):
+        rows = []
+        for _ in range(1000):
+            name, pick = rng.choice(pool), rng.random()
+            if pick < 0.01:
+                name = ""
+            elif pick < 0.02:
+                name = name.replace(" ", "\r\n", 1)
+            elif pick < 0.03:
+                name += " "
+            if "," in name or "\n" in name:
+                name = f'"{name}"'
+            rows.append(f"{rng.choice(sites)},2026-05-{rng.randint(1, 28):02d},06:{rng.randint(0, 59):02d},"
+                        f"{name},{rng.randint(0, 20)},{rng.choice(OBSERVERS)},{rng.choice(NOTES)}\r\n")
+        out.write("".join(rows).encode())
+
+
+def make_tsv_dump(out, rng, s):
+    """An occurrence download of 1 GB, tab-separated, 50 columns, its species the 10th and its country the
+    16th; some fields begin with a quote that quotes nothing."""
+    pool = species(20_000, rng)
+    cumulative = list(itertools.accumulate(1 / (rank + 1) for rank in range(len(pool))))
+    countries = ["FR", "DE", "IE", "GB", "ES", "NL", "BE", "DK", "SE", "NO", "PL", "IT"]
+    columns = [f"field{k}" for k in range(1, 51)]
+    columns[9], columns[15] = "species", "countryCode"
+    out.write(("\t".join(columns) + "\n").encode())
+    fillers = ["".join(rng.choice("abcdefghij0123456789") for _ in range(rng.randint(4, 30))) for _ in range(500)]
+    fillers += ['"Big" Creek', '"unnamed', "2026-05-02T06:12:44Z", "", "", "CC_BY_4_0", "HUMAN_OBSERVATION"]
+    written = 0
+    while written < 1_000_000_000 // s:
+        names = rng.choices(pool, cum_weights=cumulative, k=10_000)
+        rows = []
+        for name in names:
+            cells = rng.choices(fillers, k=50)
+            cells[9], cells[15] = name, rng.choice(countries)
+            rows.append("\t".join(cells) + "\n")
+        block = "".join(rows).encode()
+        out.write(block)
+        written += len(block)
+
+
+TABLES = [
+    Table("export", "a survey's CSV export, 1 M rows, 64 MB", make_export, "export.csv", seed=9300,
+          sets=("-n", "Species", "-g", "Site"), cut=("-d,", "-f1,4"),
+          targets={"Miller": 0.1, "MB": 1.5}),
+    Table("tsv dump", "an occurrence download, 1 GB, tab-separated, 50 columns", make_tsv_dump, "dump.tsv",
+          seed=9301, sets=("-r", "-n", "species", "-g", "countryCode"), cut=("-f10,16",),
+          targets={"cut -f": 2.0}),
+]
+
+
+def make_tables(folder, smoke=False):
+    """Writes the tables into folder unless there already, as stamped; returns folder."""
+    folder.mkdir(parents=True, exist_ok=True)
+    scale = SMOKE_SCALE if smoke else 1
+    stamps_file = folder / "made.json"
+    stamps = json.loads(stamps_file.read_text()) if stamps_file.exists() else {}
+    for t in TABLES:
+        mark = hashlib.sha256((inspect.getsource(t.make) + repr((t.seed, scale, VERSION))).encode()).hexdigest()[:16]
+        if stamps.get(t.file) == mark and (folder / t.file).exists():
+            continue
+        print(f"making {folder / t.file}", flush=True)
+        partial = folder / (t.file + ".partial")
+        with open(partial, "wb") as out:
+            t.make(out, random.Random(t.seed), scale)
+        partial.replace(folder / t.file)
+        stamps[t.file] = mark
+        stamps_file.write_text(json.dumps(stamps, indent=1) + "\n")
+    return folder

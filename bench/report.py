@@ -181,6 +181,19 @@ class Pages:
         return "targets" + smoke + ":\n" + "\n".join(f"  {label}: {target}: {figure or '—'}: {verdict(ok)}"
                                                        for label, target, figure, ok in self.met)
 
+    def section_tables(self):
+        """census-sets's figures on the tables, from bench/tables.json beside the results."""
+        tables = self.results_file.with_name("tables.json")
+        if not tables.exists():
+            return ["Not measured yet: `python3 bench/run.py --tables` measures them."]
+        t = json.loads(tables.read_text())
+        lines = [f"Measured on {t['date']} on {t['cpu']}, every program held to one core, each time the median of "
+                 f"{t['runs']} runs that alternate between the tools; a pipeline's programs share the core.", ""]
+        lines += [f"- {c['label']}: {c['what']} ({c['bytes'] / 1e6:.0f} MB, {c['rows']} rows kept)" for c in t["cases"]]
+        lines += [""] + tables_rows(t) + [""]
+        lines += ["Against the targets:", ""] + [f"- {v}" for v in tables_verdicts(t)]
+        return lines
+
     def fill(self, text):
         """text with its {{...}} sections and figures from the results."""
         def figure(match):
@@ -400,6 +413,49 @@ plot {plots}
             if any(f"'{k}'" in t["command"] for t in r["tools"]["all"] + r["tools"]["many"]):
                 out += [f"`{k}`:", "", "```", r["programs"][k], "```", ""]
         return out
+
+
+
+def tables_rows(results):
+    """The tables' figures: a line of a Markdown table for each tool on each table."""
+    rows = ["| table | tool | median | × census-sets \\| census |", "|---|---|---:|---:|"]
+    for case in results["cases"]:
+        ours = statistics.median(case["runs"]["census-sets | census"])
+        for name, times in case["runs"].items():
+            done = [t for t in times if t is not None]
+            if not done:
+                rows.append(f"| {case['label']} | `{case['commands'][name]}` | stopped | |")
+                continue
+            median = statistics.median(done)
+            rows.append(f"| {case['label']} | `{case['commands'][name]}` | {median * 1000:.0f} ms | "
+                        f"{median / ours:.1f} × |")
+    return rows
+
+
+def tables_verdicts(results):
+    """Each target of the tables, met or missed, as a line."""
+    lines = []
+    for case in results["cases"]:
+        runs = case["runs"]
+        ours = statistics.median(runs["census-sets | census"])
+        for tool, most in case["targets"].items():
+            if tool == "MB":
+                if case["kb"] is None:
+                    continue
+                allowed = most * case["kept_bytes"] + 16 * case["rows"]
+                got = case["kb"] * 1024
+                lines.append(f"{case['label']}: census-sets's peak {got / 1e6:.1f} MB, at most {most} × the "
+                             f"{case['kept_bytes'] / 1e6:.1f} MB of kept cells + 16 B × {case['rows']} rows = "
+                             f"{allowed / 1e6:.1f} MB: {'met' if got <= allowed else 'missed'}")
+                continue
+            done = [t for t in runs.get(tool, []) if t is not None]
+            if not done:
+                continue
+            theirs = statistics.median(done)
+            lines.append(f"{case['label']}: census-sets | census {ours * 1000:.0f} ms, at most {most} × {tool}'s "
+                         f"{theirs * 1000:.0f} ms = {most * theirs * 1000:.0f} ms: "
+                         f"{'met' if ours <= most * theirs else 'missed'}")
+    return lines
 
 
 def main():

@@ -117,7 +117,28 @@ for s in range(sets):
         out.append(b"\n")
 sys.stdout.buffer.write(b"".join(out))'''
 
-PROGRAMS = {"AWK_ONE": AWK_ONE, "AWK_MANY": AWK_MANY, "GAWK": GAWK, "PYTHON": PYTHON}
+# census's report of a table, a data set a group in the order the groups
+# come, as census-sets | census gives it, from Python's csv module and a
+# Counter: the route a Python user would take. Its arguments name the
+# columns of the name and the group.
+PYTHON_CSV = r'''import csv, re, sys
+from collections import Counter
+sys.path.insert(0, sys.argv[3])
+from model import share_text
+name_column, group_column = sys.argv[1], sys.argv[2]
+groups = {}
+for row in csv.DictReader(open(sys.stdin.fileno(), encoding="utf-8-sig", newline="")):
+    name = re.sub(r"\s*[\r\n]+\s*", " ", (row[name_column] or "").strip())
+    group = re.sub(r"\s*[\r\n]+\s*", " ", (row[group_column] or "").strip())
+    if name and group:
+        groups.setdefault(group, Counter())[name.encode()] += 1
+out = []
+for tally in groups.values():
+    total = sum(tally.values())
+    out.append(b"".join(name + b" " + share_text(n, total) + b"\n" for name, n in sorted(tally.items())))
+sys.stdout.buffer.write(b"\n".join(out))'''
+
+PROGRAMS = {"AWK_ONE": AWK_ONE, "AWK_MANY": AWK_MANY, "GAWK": GAWK, "PYTHON": PYTHON, "PYTHON_CSV": PYTHON_CSV}
 
 
 @dataclass(frozen=True)
@@ -175,6 +196,7 @@ def peers(kind):
 
 # The Debian package of each command the benchmark runs, for its message.
 PACKAGES = {"mawk": "mawk", "gawk": "gawk", "datamash": "datamash", GNU_TIME: "time", "valgrind": "valgrind",
+            "mlr": "miller", "cut": "coreutils",
             "sort": "coreutils", "uniq": "coreutils", "tail": "coreutils", "wc": "coreutils", "grep": "grep"}
 
 
@@ -514,6 +536,11 @@ def main():
                              "the developers' page goes beside --results")
     parser.add_argument("--cpu", metavar="N", default=str(max(os.sched_getaffinity(0))),
                         help="the core every timed run is held to, or 'all' for none (default: %(default)s)")
+    parser.add_argument("--tables", action="store_true",
+                        help="time census-sets | census on the tables of bench/inputs.py instead, beside Miller, "
+                             "Python's csv module and cut, and write bench/tables.json")
+    parser.add_argument("--sets", metavar="PATH", help="the census-sets to time with --tables "
+                                                       "(default: build/census-sets)")
     args = parser.parse_args()
     allowed = os.sched_getaffinity(0)
     # Checked before the builds and the inputs, which take minutes.
@@ -521,6 +548,8 @@ def main():
         raise SystemExit(f"--cpu {args.cpu}: not a core this process may use ({', '.join(map(str, sorted(allowed)))})")
     others = allowed - {int(args.cpu)} if args.cpu != "all" and len(allowed) > 1 else allowed
     os.sched_setaffinity(0, others)  # the builds and cachegrind keep off the timing core
+    if args.tables:
+        return tables_main(args)
 
     tools, out = [], ROOT / "build-bench"
     if args.against_rev:
@@ -622,6 +651,91 @@ def main():
         print("reports differ from census's: " + ", ".join(failed))
         return 1
     print("every checked tool's report equals census's")
+    return 0
+
+
+def table_tools(table, sets, census):
+    """census-sets | census and the peers a user of tables would take, on one table."""
+    name, group = table.sets[table.sets.index("-n") + 1], table.sets[table.sets.index("-g") + 1]
+    tools = [Tool("census-sets | census", [[str(sets), *table.sets], [str(census)]], "report",
+                  display=[["census-sets", *table.sets], ["census"]]),
+             Tool("cut " + table.cut[-1].split("f")[0] + "f", [["cut", *table.cut]], needs=("cut",),
+                  display=[["cut", *table.cut]])]
+    if table.label == "export":
+        tools.append(Tool("Miller", [["mlr", "--icsv", "--opprint", "count-distinct", "-f", f"{group},{name}",
+                                      "then", "fraction", "-f", "count", "-p", "-g", group]], needs=("mlr",)))
+        tools.append(Tool("Python csv + Counter", [[sys.executable, "-c", Program("PYTHON_CSV"), name, group,
+                                                     str(ROOT / "tests")]], "report",
+                          display=[["python3", "-c", Program("PYTHON_CSV"), name, group, "tests"]]))
+    tools[1].name = "cut -f" if "-d," not in table.cut else "cut -d,"
+    return [t for t in tools if all(present(n) for n in t.needs)]
+
+
+def kept_bytes(sets, table, path):
+    """The bytes of the cells census-sets keeps, each row's name and group, and the rows it keeps:
+    from its own output, which holds each kept row's name, and its groups file."""
+    with tempfile.TemporaryDirectory() as folder:
+        groups = Path(folder) / "groups"
+        with open(path, "rb") as data:
+            out = subprocess.run([str(sets), *table.sets, "-l", str(groups)], stdin=data, stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL, check=True).stdout
+        lengths = [len(g) for g in groups.read_bytes().split(b"\n")[:-1]]
+    kept, rows, at = 0, 0, 0
+    for name in out.split(b"\n")[2:-1]:
+        if not name:  # the line between two sets
+            at += 1
+            continue
+        kept += len(name) + lengths[at]
+        rows += 1
+    return kept, rows
+
+
+def tables_main(args):
+    """Times census-sets | census against the tools for tables, checks its report against Python's csv
+    module, measures its peak memory, and writes bench/tables.json and the users' page."""
+    sets = Path(args.sets or ROOT / "build" / "census-sets")
+    census = Path(args.census or ROOT / "build" / "census")
+    for program in (sets, census):
+        if not os.access(program, os.X_OK):
+            raise SystemExit(f"no {program.name} at {program}: build it first (cmake -B build && cmake --build build)")
+    folder = inputs.make_tables(Path(args.inputs or ROOT / "build-bench" / "tables"), args.smoke)
+    if args.cpu != "all":
+        os.sched_setaffinity(0, {int(args.cpu)})
+    runs = 1 if args.smoke else args.runs
+    cases, failed = [], []
+    for table in inputs.TABLES:
+        path = folder / table.file
+        tools = table_tools(table, sets, census)
+        want, wrong, stopped = check_reports(tools, path, args.timeout)
+        failed += [f"{table.label}: {name}" for name in wrong]
+        times = measure([((table.label, t.name), t, path) for t in tools], runs, args.timeout,
+                        {(table.label, n) for n in stopped})
+        kept, rows = kept_bytes(sets, table, path)
+        case = {"label": table.label, "what": table.what, "bytes": path.stat().st_size, "rows": rows,
+                "kept_bytes": kept, "kb": peak_kb([str(sets), *table.sets], path),
+                "runs": {t.name: times[table.label, t.name] for t in tools},
+                "commands": {t.name: t.shown() for t in tools}, "wrong": wrong, "unchecked": stopped,
+                "targets": table.targets}
+        cases.append(case)
+        ours = case["runs"]["census-sets | census"]
+        for name, seconds in case["runs"].items():
+            print(f"{table.label:<10} {name:<24} {report.seconds_text(seconds, args.timeout):>10} "
+                  f"{report.ratio_text(seconds, ours, args.timeout):>9}", flush=True)
+    results = {"command": command_line(sys.argv[1:]), "date": time.strftime("%Y-%m-%d"), "cpu": platform_line(),
+               "on_core": None if args.cpu == "all" else int(args.cpu), "runs": runs, "cases": cases,
+               "programs": {"PYTHON_CSV": PYTHON_CSV}}
+    for line in report.tables_verdicts(results):
+        print(line)
+    if not args.smoke:
+        tables_file = Path(args.results).with_name("tables.json")
+        tables_file.write_text(json.dumps(results, indent=1, ensure_ascii=False) + "\n")
+        print(f"wrote {tables_file}")
+        main_results = Path(args.results)
+        if main_results.exists():
+            report.Pages(json.loads(main_results.read_text()), args.out, args.results).write()
+    if failed:
+        print("reports differ from census-sets | census's: " + ", ".join(failed))
+        return 1
     return 0
 
 
