@@ -26,8 +26,8 @@ constexpr size_t LEAST_BLOCK = 16;
 // fails. On Windows a Ctrl+Z ends the input, as census reads it.
 bool refill(Table &t)
 {
-	if (t.block == nullptr || (t.pos == 0 && t.len == t.capacity)) {
-		size_t grown = t.block == nullptr ? std::max(t.read_size, LEAST_BLOCK) : t.capacity * 2;
+	if (t.capacity == 0 || (t.pos == 0 && t.len == t.capacity)) {
+		size_t grown = t.capacity == 0 ? std::max(t.read_size, LEAST_BLOCK) : t.capacity * 2;
 		auto *block = static_cast<char *>(std::realloc(t.block, grown));
 		if (block == nullptr)
 			throw std::bad_alloc();
