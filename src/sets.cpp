@@ -214,7 +214,6 @@ struct Run {
 	std::vector<uint64_t> skipped{}; // rows skipped for an empty cell, by slot
 	std::string key{};               // the group's key of the row at hand
 	std::string scratch{};           // a tidied cell
-	std::string converted{};         // a cell in UTF-8, from another code page
 	std::vector<std::string_view> texts{}; // the row's tidied cells, by slot
 };
 

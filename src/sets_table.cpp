@@ -112,6 +112,29 @@ uint64_t breaks_in(const char *bytes, size_t size)
 	return n;
 }
 
+// Finds the quote that closes a quoted field whose text begins at
+// block[from]: complete with *close at it, and *doubled when the text
+// holds a doubled quote.
+Parse closing_quote(const Table &t, size_t from, size_t *close, bool *doubled)
+{
+	const char *b = t.block;
+	for (size_t k = from;;) {
+		const auto *hit = static_cast<const char *>(std::memchr(b + k, '"', t.len - k));
+		if (hit == nullptr)
+			return t.ended ? Parse::unterminated : Parse::need_more;
+		k = static_cast<size_t>(hit - b);
+		if (k + 1 == t.len && !t.ended)
+			return Parse::need_more; // it may be the first of two
+		if (k + 1 < t.len && b[k + 1] == '"') {
+			*doubled = true;
+			k += 2;
+			continue;
+		}
+		*close = k;
+		return Parse::complete;
+	}
+}
+
 // Passes the rest of a row from block[p], fields no one keeps, reading
 // only their quotes and line breaks.
 Parse skip_row(const Table &t, size_t p, size_t *next, uint64_t *breaks)
@@ -133,20 +156,10 @@ Parse skip_row(const Table &t, size_t p, size_t *next, uint64_t *breaks)
 				p = k + 1;
 				continue;
 			}
-			size_t close = k + 1;
-			for (;;) {
-				const auto *hit = static_cast<const char *>(std::memchr(b + close, '"', len - close));
-				if (hit == nullptr)
-					return t.ended ? Parse::unterminated : Parse::need_more;
-				close = static_cast<size_t>(hit - b);
-				if (close + 1 == len && !t.ended)
-					return Parse::need_more;
-				if (close + 1 < len && b[close + 1] == '"') {
-					close += 2;
-					continue;
-				}
-				break;
-			}
+			size_t close = 0;
+			bool doubled = false;
+			if (Parse got = closing_quote(t, k + 1, &close, &doubled); got != Parse::complete)
+				return got;
 			*breaks += breaks_in(b + k + 1, close - k - 1);
 			p = close + 1;
 			continue;
@@ -197,22 +210,10 @@ Parse parse_row(const Table &t, const RowShape &shape, RowCells &out, size_t *ne
 			slot = shape.slot_of[field];
 		Cell cell{b + p, 0, false};
 		if (t.quotes && p < len && b[p] == '"') {
-			size_t from = p + 1, close = from;
+			size_t from = p + 1, close = 0;
 			bool doubled = false;
-			for (;;) {
-				const auto *hit = static_cast<const char *>(std::memchr(b + close, '"', len - close));
-				if (hit == nullptr)
-					return t.ended ? Parse::unterminated : Parse::need_more;
-				close = static_cast<size_t>(hit - b);
-				if (close + 1 == len && !t.ended)
-					return Parse::need_more; // it may be the first of two
-				if (close + 1 < len && b[close + 1] == '"') {
-					doubled = true;
-					close += 2;
-					continue;
-				}
-				break;
-			}
+			if (Parse got = closing_quote(t, from, &close, &doubled); got != Parse::complete)
+				return got;
 			uint64_t inside = breaks_in(b + from, close - from);
 			*breaks += inside;
 			// Bytes between the closing quote and the field's end are kept
