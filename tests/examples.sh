@@ -105,8 +105,9 @@ for pair in "sh mawk" "bash gawk"; do
 	run=$work/run-$shell
 	mkdir -p "$run/bin" "$run/examples" "$run/got"
 	ln -s "$census" "$run/bin/census"
-	# census-sets, built or installed beside census, makes the input.
-	[ -x "${census%/*}/census-sets" ] && ln -s "${census%/*}/census-sets" "$run/bin/census-sets"
+	# census-sets, built or installed beside census (or its emulator's script
+# beside census's), makes the input.
+	[ -x "${census%census}census-sets" ] && ln -s "${census%census}census-sets" "$run/bin/census-sets"
 	if command -v "$awk" >/dev/null; then
 		ln -s "$(command -v "$awk")" "$run/bin/awk"
 	else

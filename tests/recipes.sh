@@ -20,8 +20,9 @@ trap 'rm -rf "$work"' EXIT
 
 mkdir "$work/bin"
 ln -s "$census" "$work/bin/census"
-# census-sets, built or installed beside census, makes the input.
-[ -x "${census%/*}/census-sets" ] && ln -s "${census%/*}/census-sets" "$work/bin/census-sets"
+# census-sets, built or installed beside census (or its emulator's script
+# beside census's), makes the input.
+[ -x "${census%census}census-sets" ] && ln -s "${census%census}census-sets" "$work/bin/census-sets"
 
 # Runs a command in a fresh copy of the examples, with the fixtures' folder
 # in $fixtures, and checks what it printed and its status.
