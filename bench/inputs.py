@@ -379,7 +379,7 @@ NOTES = ["", "", "", "singing", '"feeding, west pool"', '"pair\r\non the nest"',
 
 
 def make_export(out, rng, s):
-    """A survey app's export, 1 M rows and 64 MB: a byte order mark, CR LF, quoted commas, cells over two
+    """A survey app's export, 1 M rows and 84 MB: a byte order mark, CR LF, quoted commas, cells over two
     lines, accented names, empty cells."""
     pool = [name.replace(" ", ", ", 1) if n % 3 == 0 else name for n, name in enumerate(species(2000, rng))]
     pool += ["Héron cendré", "Grèbe castagneux", "Mésange bleue", "Pinson des arbres"]
@@ -427,7 +427,7 @@ def make_tsv_dump(out, rng, s):
 
 
 TABLES = [
-    Table("export", "a survey's CSV export, 1 M rows, 64 MB", make_export, "export.csv", seed=9300,
+    Table("export", "a survey's CSV export, 1 M rows", make_export, "export.csv", seed=9300,
           sets=("-n", "Species", "-g", "Site"), cut=("-d,", "-f1,4"),
           targets={"Miller": 0.1, "MB": 1.5}),
     Table("tsv dump", "an occurrence download, 1 GB, tab-separated, 50 columns", make_tsv_dump, "dump.tsv",

@@ -191,7 +191,12 @@ class Pages:
                  f"{t['runs']} runs that alternate between the tools; a pipeline's programs share the core.", ""]
         lines += [f"- {c['label']}: {c['what']} ({c['bytes'] / 1e6:.0f} MB, {c['rows']} rows kept)" for c in t["cases"]]
         lines += [""] + tables_rows(t) + [""]
-        lines += ["Against the targets:", ""] + [f"- {v}" for v in tables_verdicts(t)]
+        for c in t["cases"]:
+            if c.get("instructions"):
+                lines.append(f"On the {c['label']}, census-sets runs {c['instructions'] / c['bytes']:.1f} "
+                             "instructions a byte (cachegrind), whatever the machine's load.")
+        lines += ["", "Against the targets:", ""] + [f"- {v}" for v in tables_verdicts(t)]
+        lines += ["", "`PYTHON_CSV`:", "", "```python", t["programs"]["PYTHON_CSV"], "```"]
         return lines
 
     def fill(self, text):
@@ -423,6 +428,7 @@ def tables_rows(results):
         ours = statistics.median(case["runs"]["census-sets | census"])
         for name, times in case["runs"].items():
             done = [t for t in times if t is not None]
+            case["commands"][name] = case["commands"][name].replace("|", "\\|")  # a pipe in a table's cell
             if not done:
                 rows.append(f"| {case['label']} | `{case['commands'][name]}` | stopped | |")
                 continue

@@ -711,8 +711,16 @@ def tables_main(args):
         times = measure([((table.label, t.name), t, path) for t in tools], runs, args.timeout,
                         {(table.label, n) for n in stopped})
         kept, rows = kept_bytes(sets, table, path)
+        instructions = None
+        if table.label == "export" and present("valgrind") and not args.smoke:
+            with tempfile.NamedTemporaryFile() as out, open(path, "rb") as data:
+                subprocess.run(["valgrind", "--tool=cachegrind", "--cache-sim=no", f"--cachegrind-out-file={out.name}",
+                                str(sets), *table.sets], stdin=data, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, check=True)
+                summary = next(line for line in Path(out.name).read_text().splitlines() if line.startswith("summary:"))
+                instructions = int(summary.split()[1])
         case = {"label": table.label, "what": table.what, "bytes": path.stat().st_size, "rows": rows,
-                "kept_bytes": kept, "kb": peak_kb([str(sets), *table.sets], path),
+                "kept_bytes": kept, "kb": peak_kb([str(sets), *table.sets], path), "instructions": instructions,
                 "runs": {t.name: times[table.label, t.name] for t in tools},
                 "commands": {t.name: t.shown() for t in tools}, "wrong": wrong, "unchecked": stopped,
                 "targets": table.targets}

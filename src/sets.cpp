@@ -336,7 +336,7 @@ int take_row(Run &run)
 		if (slot == COUNT_SLOT && run.o.weight.empty())
 			continue;
 		// A tidied cell that needs a copy goes to the scratch of a slot
-		// past the kept ones; see sets_run.
+		// past the kept ones; see read_table.
 		text[slot] = tidy(run.cells.cells[run.source[slot]], spare[slots + slot], run.tidied);
 	}
 	for (size_t slot = FIRST_GROUP_SLOT; slot < slots; slot++)
