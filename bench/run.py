@@ -698,7 +698,9 @@ def tables_main(args):
     for program in (sets, census):
         if not os.access(program, os.X_OK):
             raise SystemExit(f"no {program.name} at {program}: build it first (cmake -B build && cmake --build build)")
-    folder = inputs.make_tables(Path(args.inputs or ROOT / "build-bench" / "tables"), args.smoke)
+    temporary = not args.inputs and args.smoke
+    folder = inputs.make_tables(Path(tempfile.mkdtemp(prefix="census-tables-")) if temporary else
+                                Path(args.inputs or ROOT / "build-bench" / "tables"), args.smoke)
     if args.cpu != "all":
         os.sched_setaffinity(0, {int(args.cpu)})
     runs = 1 if args.smoke else args.runs
@@ -741,6 +743,8 @@ def tables_main(args):
         main_results = Path(args.results)
         if main_results.exists():
             report.Pages(json.loads(main_results.read_text()), args.out, args.results).write()
+    if temporary:
+        shutil.rmtree(folder)
     if failed:
         print("reports differ from census-sets | census's: " + ", ".join(failed))
         return 1

@@ -165,6 +165,11 @@ row 'a group whose cell holds a line break' '-n S -g Site -l GROUPS' \
 	'Site,S\n"North\nPool",a\nNorth Pool,b\n' '1\n\na\nb\n-l:\nNorth Pool\n' 0 \
 	'census-sets: 1 cell held a line break, folded to a space\n'
 
+# A cell of 600 000 bytes over two lines, past the first block of the reader.
+big=$(head -c 300000 /dev/zero | tr '\0' x)
+row 'a cell larger than a block' '-n b -g a' "a,b\\n1,\"$big\\n$big\"\\n2,y\\n" "2\\n\\n$big $big\\n\\ny\\n" 0 \
+	'census-sets: 1 cell held a line break, folded to a space\n'
+
 # Plain lists.
 row 'list' '--list' 'Heron\nLynx\nHeron\n' '1\n\nHeron\nLynx\nHeron\n' 0
 row 'list with a byte order mark, CR LF, blanks and empty lines' '--list' \
