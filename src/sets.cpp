@@ -121,6 +121,10 @@ bool parse_options(const std::vector<std::string> &arguments, Options &o, std::s
 			files_only = true;
 			continue;
 		}
+		if (a == "--help" || a == "-h") {
+			o.help = true;
+			return true;
+		}
 		if (a == "--list") {
 			o.list = true;
 			continue;

@@ -13,6 +13,7 @@
 
 // What the command line asks for.
 struct Options {
+	bool help = false;               // --help: the usage, and nothing read
 	bool list = false;               // a plain list, one name a line
 	std::string name;                // -n: the names' column
 	std::vector<std::string> groups; // -g: the columns whose values make a group

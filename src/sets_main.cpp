@@ -75,6 +75,10 @@ int main(int argc, char **argv)
 		std::fprintf(stderr, "census-sets: %s\n%s\n", why.c_str(), SETS_USAGE);
 		return 1;
 	}
+	if (options.help) {
+		std::printf("%s\n", SETS_USAGE);
+		return std::fflush(stdout) == 0 ? 0 : 1;
+	}
 	int in = STDIN_FILENO;
 	if (!options.file.empty() && (in = open_file(options.file, O_RDONLY)) < 0) {
 		std::fprintf(stderr, "census-sets: %s: %s\n", options.file.c_str(), std::strerror(errno));

@@ -31,6 +31,8 @@ run_sets() { # arguments...
 	done
 }
 
+census_input=yes # what a case writes on success is census's input
+
 # One case: arguments (split at spaces, then printf %b strings; GROUPS is
 # the groups' file), the
 # input, stdout, status and stderr as printf %b strings. What census-sets
@@ -56,7 +58,7 @@ row() { # name arguments input expected-stdout expected-status [expected-stderr]
 $(diff <(od -c "$work/want") <(od -c "$work/out") | head -10)
 $(diff "$work/want_err" "$work/err" | head -6)"
 	fi
-	if [ -n "$census" ] && [ "$status" = 0 ]; then
+	if [ -n "$census" ] && [ "$status" = 0 ] && [ "$census_input" = yes ]; then
 		sed '/^-l:$/,$d' "$work/out" | "$census" >/dev/null 2>"$work/census_err"
 		check "$1: census reads it" $? "$(head -c 200 "$work/census_err")"
 	fi
@@ -195,6 +197,9 @@ row '-l without -g' '-n a -l GROUPS' 'a\n' '' 1 "census-sets: -l writes the grou
 row 'two files' '-n a x y' 'a\n' '' 1 "census-sets: one table at a time: 'y'\n$usage"
 row 'a file that is not there' '-n a /nonexistent/t.csv' '' '' 1 \
 	'census-sets: /nonexistent/t.csv: No such file or directory\n'
+census_input=no
+row '--help' '--help -x' '' "$usage" 0
+census_input=yes
 row 'attached values and standard input as -' '-nb -g a -' 'a,b\n1,x\n' '1\n\nx\n' 0
 
 # Output that cannot be written, on Linux.
