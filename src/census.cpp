@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include "input.h"
 #include "output.h"
@@ -90,6 +91,17 @@ int run(Input &in, Output &out, Census *census, FILE *err)
 	return 0;
 }
 
+// Ends the run when names past the table's limits needed more memory
+// than there was, as every other failure does: the reports of the data
+// sets already complete written. No data set's report is begun before its
+// names are all counted and sorted.
+int out_of_memory(Output &out, FILE *err)
+{
+	flush(out);
+	std::fputs("census: out of memory\n", err);
+	return 1;
+}
+
 } // namespace
 
 int census_run(int in_fd, int out_fd, FILE *err, size_t block_size, uint64_t seed)
@@ -106,13 +118,11 @@ int census_run(int in_fd, int out_fd, FILE *err, size_t block_size, uint64_t see
 	try {
 		status = run(in, out, &census, err);
 	} catch (const std::bad_alloc &) {
-		// Names past the table's limits needed more memory than there
-		// was; it ends the run as every other failure does, the reports
-		// of the data sets already complete written. No data set's report
-		// is begun before its names are all counted and sorted.
-		flush(out);
-		std::fputs("census: out of memory\n", err);
-		status = 1;
+		status = out_of_memory(out, err);
+	} catch (const std::length_error &) {
+		// A container asked for more than it can ever hold, as the sort's
+		// vector does past 89 M names on a 32-bit machine: no room either.
+		status = out_of_memory(out, err);
 	}
 	give_back(in);
 	return status;
