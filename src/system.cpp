@@ -81,6 +81,13 @@ void binary_streams()
 	_setmode(_fileno(stdout), _O_BINARY);
 }
 
+bool is_terminal(int fd)
+{
+	DWORD mode;
+	auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+	return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
 ptrdiff_t read_fd(int fd, char *into, size_t size)
 {
 	return _read(fd, into, static_cast<unsigned>(size < MAX_TRANSFER ? size : MAX_TRANSFER));
@@ -130,6 +137,11 @@ uint64_t fresh_seed()
 
 void binary_streams()
 {
+}
+
+bool is_terminal(int fd)
+{
+	return isatty(fd) == 1;
 }
 
 ptrdiff_t read_fd(int fd, char *into, size_t size)
