@@ -65,7 +65,8 @@ uint64_t process_seed()
 	__asm__ volatile("mrs %0, cntvct_el0" : "=r"(parts.cycles));
 #endif
 #if defined(__linux__)
-	if (const auto *kernel = reinterpret_cast<const void *>(getauxval(AT_RANDOM)))
+	// The kernel gives the bytes' address as a number.
+	if (const auto *kernel = reinterpret_cast<const void *>(getauxval(AT_RANDOM))) // NOLINT(performance-no-int-to-ptr)
 		std::memcpy(parts.kernel, kernel, sizeof parts.kernel);
 #endif
 	return XXH3_64bits(&parts, sizeof parts);
