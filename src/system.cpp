@@ -3,9 +3,7 @@
 #include "system.h"
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
-#include <cstring>
 
 #if defined(_WIN32)
 #define _CRT_RAND_S // rand_s, the system's generator
@@ -20,6 +18,10 @@
 #include <sys/random.h>
 #include <unistd.h>
 #endif
+// After the platform's headers: rand_s is declared only for those that
+// ask before the C runtime's headers are first read.
+#include <chrono>
+#include <cstring>
 #if defined(__linux__)
 #include <sys/auxv.h>
 #endif

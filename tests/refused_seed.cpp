@@ -15,7 +15,6 @@ int refusals = 0;
 } // namespace
 
 #if defined(_WIN32)
-#define _CRT_RAND_S
 #include <cstdlib>
 
 // MinGW's rand_s is called through this pointer, which its runtime would
@@ -25,7 +24,7 @@ extern "C" errno_t refused_rand_s(unsigned *)
 	refusals++;
 	return EINVAL;
 }
-extern "C" errno_t (*__MINGW_IMP_SYMBOL(rand_s))(unsigned *) = refused_rand_s;
+extern "C" [[gnu::used]] errno_t (*__MINGW_IMP_SYMBOL(rand_s))(unsigned *) = refused_rand_s;
 #else
 #include <sys/random.h>
 
