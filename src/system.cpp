@@ -214,7 +214,7 @@ uint64_t fresh_seed()
 {
 	uint64_t seed;
 	// A few bytes never block once the system has started; early in a
-	// boot, or where the call is missing or refused, the process's own do.
+	// boot, or where the call is missing or refused, the process's own key does.
 	if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed))
 		return process_seed();
 	return seed;
