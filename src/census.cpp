@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include "input.h"
 #include "output.h"
@@ -18,13 +19,17 @@ namespace {
 
 constexpr size_t OUTPUT_SIZE = size_t{64} * 1024;
 
-// Reports a failed read or write, error being its errno; returns the exit
-// status for it.
-int fail(FILE *err, const char *what, int error)
+// Added to a failure to read the count when census was given arguments:
+// they were likely meant as a file to read, or an option.
+constexpr const char *NO_OPTIONS = " (census takes no options and reads standard input: census < survey.txt)";
+
+// Reports a failed read or write, error being its errno, and the note
+// after it; returns the exit status for it.
+int fail(FILE *err, const char *what, int error, const char *note = "")
 {
 	// A reader that went away is no news to anyone, as with other filters.
 	if (error != EPIPE)
-		std::fprintf(err, "census: %s: %s\n", what, std::strerror(error));
+		std::fprintf(err, "census: %s: %s%s\n", what, std::strerror(error), note);
 	return 1;
 }
 
@@ -50,14 +55,15 @@ const char *count_error(Count count)
 }
 
 // Reads the framing and every declared data set, writing each report.
-int run(Input &in, Output &out, Census *census, FILE *err)
+int run(Input &in, Output &out, Census *census, FILE *err, bool arguments)
 {
 	int cases = 0;
 	Count count = read_count(in, &cases);
+	const char *note = arguments ? NO_OPTIONS : "";
 	if (in.error != 0)
-		return fail(err, "read error", in.error);
+		return fail(err, "read error", in.error, note);
 	if (count != Count::ok) {
-		std::fprintf(err, "census: %s\n", count_error(count));
+		std::fprintf(err, "census: %s%s\n", count_error(count), note);
 		return 1;
 	}
 	skip_line(in);
@@ -90,9 +96,20 @@ int run(Input &in, Output &out, Census *census, FILE *err)
 	return 0;
 }
 
+// Ends the run when names past the table's limits needed more memory
+// than there was, as every other failure does: the reports of the data
+// sets already complete written. No data set's report is begun before its
+// names are all counted and sorted.
+int out_of_memory(Output &out, FILE *err)
+{
+	flush(out);
+	std::fputs("census: out of memory\n", err);
+	return 1;
+}
+
 } // namespace
 
-int census_run(int in_fd, int out_fd, FILE *err, size_t block_size, uint64_t seed)
+int census_run(int in_fd, int out_fd, FILE *err, size_t block_size, uint64_t seed, bool arguments)
 {
 	// Static, not on the stack: a small stack limit must not stop us.
 	static char in_block[INPUT_SIZE + INPUT_PAD];
@@ -104,15 +121,13 @@ int census_run(int in_fd, int out_fd, FILE *err, size_t block_size, uint64_t see
 	Input in{.fd = in_fd, .size = std::clamp<size_t>(block_size, 1, INPUT_SIZE), .tied = &out, .at = {.block = in_block}};
 	int status;
 	try {
-		status = run(in, out, &census, err);
+		status = run(in, out, &census, err, arguments);
 	} catch (const std::bad_alloc &) {
-		// Names past the table's limits needed more memory than there
-		// was; it ends the run as every other failure does, the reports
-		// of the data sets already complete written. No data set's report
-		// is begun before its names are all counted and sorted.
-		flush(out);
-		std::fputs("census: out of memory\n", err);
-		status = 1;
+		status = out_of_memory(out, err);
+	} catch (const std::length_error &) {
+		// A container asked for more than it can ever hold, as the sort's
+		// vector does past 89 M names on a 32-bit machine: no room either.
+		status = out_of_memory(out, err);
 	}
 	give_back(in);
 	return status;

@@ -18,6 +18,19 @@
 #include <sys/random.h>
 #include <unistd.h>
 #endif
+// After the platform's headers: rand_s is declared only for those that
+// ask before the C runtime's headers are first read.
+#include <chrono>
+#include <cstring>
+#if defined(__linux__)
+#include <sys/auxv.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 namespace {
 
@@ -25,11 +38,41 @@ namespace {
 // int count on Windows and a size_t elsewhere.
 constexpr size_t MAX_TRANSFER = INT_MAX;
 
-// The key used when the system has no randomness to give. The reports are
-// the same; only names made to collide under it could slow census down:
-// within the table's limits to a comparison with every record a line, as a
-// linear scan costs, and past them not beyond a few groups and a logarithm.
-constexpr uint64_t FIXED_SEED = 0x6a09e667f3bcc908u;
+// A key for when the system has no randomness to give (an old kernel, a
+// seccomp filter), hashed from what differs from run to run and is hard
+// to guess from outside, so that no list made in advance fits it: the
+// clocks, the process id, addresses that ASLR moves, the CPU's cycle
+// counter, and on Linux the 16 random bytes the kernel hands every
+// process at its start. The reports do not depend on it.
+uint64_t process_seed()
+{
+	struct {
+		int64_t wall, steady;
+		uint64_t id, stack, program, thread, cycles;
+		unsigned char kernel[16];
+	} parts{};
+	parts.wall = std::chrono::system_clock::now().time_since_epoch().count();
+	parts.steady = std::chrono::steady_clock::now().time_since_epoch().count();
+#if defined(_WIN32)
+	parts.id = GetCurrentProcessId();
+#else
+	parts.id = static_cast<uint64_t>(getpid());
+#endif
+	parts.stack = reinterpret_cast<uintptr_t>(&parts);
+	parts.program = reinterpret_cast<uintptr_t>(&process_seed);
+	parts.thread = reinterpret_cast<uintptr_t>(&errno);
+#if defined(__x86_64__) || defined(__i386__)
+	parts.cycles = __rdtsc();
+#elif defined(__aarch64__)
+	__asm__ volatile("mrs %0, cntvct_el0" : "=r"(parts.cycles));
+#endif
+#if defined(__linux__)
+	// The kernel gives the bytes' address as a number.
+	if (const auto *kernel = reinterpret_cast<const void *>(getauxval(AT_RANDOM))) // NOLINT(performance-no-int-to-ptr)
+		std::memcpy(parts.kernel, kernel, sizeof parts.kernel);
+#endif
+	return XXH3_64bits(&parts, sizeof parts);
+}
 
 } // namespace
 
@@ -39,6 +82,13 @@ void binary_streams()
 {
 	_setmode(_fileno(stdin), _O_BINARY);
 	_setmode(_fileno(stdout), _O_BINARY);
+}
+
+bool is_terminal(int fd)
+{
+	DWORD mode;
+	auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+	return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
 ptrdiff_t read_fd(int fd, char *into, size_t size)
@@ -82,7 +132,7 @@ uint64_t fresh_seed()
 {
 	unsigned high, low;
 	if (rand_s(&high) != 0 || rand_s(&low) != 0)
-		return FIXED_SEED;
+		return process_seed();
 	return static_cast<uint64_t>(high) << 32 | low;
 }
 
@@ -90,6 +140,11 @@ uint64_t fresh_seed()
 
 void binary_streams()
 {
+}
+
+bool is_terminal(int fd)
+{
+	return isatty(fd) == 1;
 }
 
 ptrdiff_t read_fd(int fd, char *into, size_t size)
@@ -159,9 +214,9 @@ uint64_t fresh_seed()
 {
 	uint64_t seed;
 	// A few bytes never block once the system has started; early in a
-	// boot, or where the call is missing, the fixed key does.
+	// boot, or where the call is missing or refused, the process's own key does.
 	if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed))
-		return FIXED_SEED;
+		return process_seed();
 	return seed;
 }
 

@@ -16,6 +16,17 @@ constexpr std::string_view LINE_END = "\r\n";
 constexpr std::string_view LINE_END = "\n";
 #endif
 
+// The keys that end what is typed at a terminal.
+#if defined(_WIN32)
+constexpr const char *END_KEYS = "Ctrl+Z then Enter";
+#else
+constexpr const char *END_KEYS = "Ctrl+D";
+#endif
+
+// Whether fd is a terminal that a person types at or reads: on Windows a
+// console, not any character device, since NUL is one too.
+bool is_terminal(int fd);
+
 // Puts standard input and output into binary mode, so that census alone
 // decides what a line end is; a no-op where there is no text mode.
 void binary_streams();

@@ -140,6 +140,12 @@ row 'names of 30 and 31 bytes'    "1\n\n$(printf 'x%.0s' {1..31})\n$(printf 'x%.
 row 'long framing lines'          "1 $(printf 'x%.0s' {1..100})\n$(printf 'y%.0s' {1..100})\na\n" 'a 100.0000\n' 0
 args=(--help -v 2 /nonexistent)
 row 'arguments are ignored'       '1\n\na\n'                                'a 100.0000\n'                        0
+# Given arguments, a count that cannot be read says that census takes none.
+no_options=' (census takes no options and reads standard input: census < survey.txt)'
+row 'arguments, and no count'     ''                    '' 1 "census: missing count of data sets$no_options\n"
+row 'arguments, and names first'  'Heron\nLynx\n'       '' 1 "census: input does not begin with a count of data sets$no_options\n"
+args=(survey.txt)
+row 'an operand, and a bad count' '99999999999\n\na\n' '' 1 "census: count of data sets does not fit a 32-bit integer$no_options\n"
 args=()
 
 # Errors: nothing on stdout, one line on stderr, status 1.

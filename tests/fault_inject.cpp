@@ -6,7 +6,10 @@
 //   devices do; alloc:N:ENOMEM fails the Nth large allocation: of 1 MiB
 //   or more from malloc (the C++ runtime takes less at start), or of
 //   64 KiB or more straight from the system with mmap (the overflow's
-//   first block is one).
+//   first block is one). new:N:LENGTH makes the Nth operator new of 1 MiB
+//   or more throw std::length_error, as a vector's reserve does past the
+//   most it can hold (the sort's, past 89 M names on a 32-bit machine);
+//   new:N:ENOMEM throws std::bad_alloc.
 //   FAULT_READ_MAX=N hands out at most N bytes a read, as a slow pipe would.
 
 // It defines read itself, which fortified headers would define inline.
@@ -16,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <new>
+#include <stdexcept>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -29,9 +34,10 @@ struct Fault {
 
 Fault faults[16];
 int fault_count = -1;
-long calls[4]; // read, write, close, large allocations so far
+long calls[5]; // read, write, close, large allocations, large operator news so far
 
-constexpr int ZERO = -1; // not an errno: the call returns 0 instead of failing
+constexpr int ZERO = -1;   // not an errno: the call returns 0 instead of failing
+constexpr int LENGTH = -2; // not an errno: operator new throws std::length_error
 constexpr size_t LARGE = size_t{1} << 20;
 constexpr size_t LARGE_MAPPED = size_t{64} << 10;
 
@@ -42,7 +48,8 @@ int error_named(const char *name)
 		const char *name;
 		int error;
 	} known[] = {{"EINTR", EINTR}, {"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EPIPE", EPIPE},
-		     {"EAGAIN", EAGAIN}, {"ENOMEM", ENOMEM}, {"ZERO", ZERO}};
+		     {"EAGAIN", EAGAIN}, {"ENOMEM", ENOMEM}, {"ZERO", ZERO},
+		     {"LENGTH", LENGTH}};
 	for (const auto &k : known)
 		if (std::strcmp(k.name, name) == 0)
 			return k.error;
@@ -157,4 +164,20 @@ extern "C" void *mmap(void *address, size_t length, int protection, int flags, i
 			return failed<void *>(error, MAP_FAILED);
 	}
 	return real(address, length, protection, flags, fd, offset);
+}
+
+// The containers' allocation, in front of the C++ runtime's own, found by
+// its mangled name: operator new(unsigned long), or (unsigned int) where
+// std::size_t is 32 bits.
+void *operator new(std::size_t size)
+{
+	static auto real = next<void *(*)(std::size_t)>(sizeof(std::size_t) == 8 ? "_Znwm" : "_Znwj");
+	if (size >= LARGE) {
+		if (int error = failing("new", 4)) {
+			if (error == LENGTH)
+				throw std::length_error("vector::reserve");
+			throw std::bad_alloc();
+		}
+	}
+	return real(size);
 }

@@ -75,6 +75,8 @@ faulty() { # name input read-max faults stdout stderr status
 }
 many=$(printf 'n%s\\n' $(seq 3000))
 want=$(printf 'n%s 0.0333\n' $(seq 3000) | LC_ALL=C sort | sed 's/$/\\n/' | tr -d '\n')
+# Enough names that the sort's room, 24 bytes a name, is a large allocation.
+lots=$(printf 'n%s\\n' $(seq 50000))
 #      name                                     input                       read max  faults                                           stdout                        stderr                                      status
 faulty 'interrupted reads and writes are retried' "1\n\n$many"             100 'read:1:EINTR read:3:EINTR write:1:EINTR write:2:EINTR' "$want"  '' 0
 faulty 'a read error past the last data set is never met' '1\n\nA\n\nB\n'   6 'read:2:EIO'                                   'A 100.0000\n'                ''                                          0
@@ -85,6 +87,7 @@ faulty 'a full disk seen when output is closed'  '1\n\nA\n'                 0 'c
 faulty 'a broken pipe is quiet'                  '1\n\nA\n'                 0 'write:1:EPIPE'                                ''                            ''                                          1
 faulty 'a write that writes nothing fails'       '1\n\nA\n'                 0 'write:1:ZERO'                                 ''                            'census: write error: Input/output error\n' 1
 faulty 'out of memory: the complete reports stand' "2\n\nA\nB\n\n$many"      0 'alloc:1:ENOMEM'                               'A 50.0000\nB 50.0000\n\n'    'census: out of memory\n'                   1
+faulty 'no room for the sort: out of memory too' "2\n\nA\nB\n\n$lots"     0 'new:1:LENGTH'                                 'A 50.0000\nB 50.0000\n\n'    'census: out of memory\n'                   1
 
 # Out of memory, the rest of a file is left for the next reader too: the
 # 1001st name of the second data set needs the overflow's first block.
