@@ -357,7 +357,10 @@ def lines_in(path):
 
 
 def git(*args, cwd=ROOT):
-    done = subprocess.run(["git", *args], cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    try:
+        done = subprocess.run(["git", *args], cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    except FileNotFoundError:  # a tree unpacked from an archive, on a machine without git
+        return ""
     return done.stdout.strip() if done.returncode == 0 else ""
 
 

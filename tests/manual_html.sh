@@ -10,7 +10,11 @@ html=$(cd "$(dirname "$html")" && pwd)/$(basename "$html")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/checks.sh"
-browser=$(command -v chromium || command -v chromium-browser) || { echo "no chromium: skipped"; exit 77; }
+# CI installs Chromium (.ci/run), so there its absence fails rather than skips.
+browser=$(command -v chromium || command -v chromium-browser) || {
+	[ -n "${CI:-}" ] && { echo "FAIL: no chromium, and CI is set"; exit 1; }
+	echo "no chromium: skipped"; exit 77
+}
 run() { timeout 120 "$browser" --headless --no-sandbox --disable-gpu --hide-scrollbars --user-data-dir="$work/profile" \
 	--allow-file-access-from-files --window-size=1200,1600 "$@" 2>"$work/errors"; }
 

@@ -19,7 +19,9 @@ cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 # Debian package; the checks after run with one, as a packager gives it,
 # and the build is left as it was found.
 packager='census packaging check <packaging-check@example.org>'
-contact=$(cached CENSUS_CONTACT)
+# The build's contact: CENSUS_CONTACT, or DEBFULLNAME and DEBEMAIL as they
+# were when it was configured.
+contact=$(sed -n 's/^set(CPACK_CENSUS_CONTACT "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 if [ -z "$contact" ]; then
 	mandoc -T ascii "$page" | sed 's/.\x08//g' | sed -n '/^BUGS/,/^[A-Z]/p' | tr -s ' \n' '  ' |
 		grep -q 'built without an address for bug reports'
@@ -69,11 +71,21 @@ gzip_9n "$tree/share/doc/census/recipes.md.gz" &&
 check "installed recipes are docs/recipes.md, made with gzip -9n" $?
 diff -r "$source/examples" "$tree/share/doc/census/examples" >/dev/null
 check "installed examples are the source tree's" $?
-gzip_9n "$tree/share/man/man1/census.1.gz" && gzip -dc "$tree/share/man/man1/census.1.gz" | cmp -s - "$page"
+# The page names the documents' folder of its own install, which the
+# build's page names as its prefix has it.
+built_docs=$(sed -n 's/^\.Pa \(.*share\/doc\/census\) ;$/\1/p' "$page")
+gzip_9n "$tree/share/man/man1/census.1.gz" && [ -n "$built_docs" ] &&
+	gzip -dc "$tree/share/man/man1/census.1.gz" | sed "s|$tree/share/doc/census|DOCS|g" |
+	cmp -s - <(sed "s|$built_docs|DOCS|g" "$page")
 check "installed page is the configured one, made with gzip -9n" $?
-gzip_9n "$tree/share/doc/census/changelog.gz" &&
-	gzip -dc "$tree/share/doc/census/changelog.gz" | cmp -s - "$source/packaging/changelog"
-check "installed changelog is the repository's, made with gzip -9n" $?
+mandoc -T ascii <(gzip -dc "$tree/share/man/man1/census.1.gz") | sed 's/.\x08//g' | tr -s ' \n' '  ' |
+	grep -qF "documentation folder, $tree/share/doc/census; \`cp -R $tree/share/doc/census/examples .' makes one."
+check "installed page names its documents' folder, $tree/share/doc/census" $?
+# Its entries are signed off by the packager, the census authors having
+# no address of their own.
+gzip_9n "$tree/share/doc/census/changelog.gz" && gzip -dc "$tree/share/doc/census/changelog.gz" |
+	cmp -s - <(sed "s/^ -- the census authors <>  / -- $(sed 's/[\/&]/\\&/g' <<<"$contact")  /" "$source/packaging/changelog")
+check "installed changelog is the repository's, signed off by CENSUS_CONTACT, made with gzip -9n" $?
 "$tree/bin/census" <"$source/examples/survey.txt" | cmp -s - "$source/examples/survey.expected"
 check "installed census prints the example's report" $?
 
@@ -113,6 +125,10 @@ done
 check "package version is the project's, $version" $?
 [ "$(field Maintainer)" = "$contact" ]
 check "package Maintainer is CENSUS_CONTACT" $? "$(field Maintainer)"
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/man/man1/census.1.gz | gzip -dc |
+	mandoc -T ascii | sed 's/.\x08//g' | tr -s ' \n' '  ' |
+	grep -qF "documentation folder, /usr/share/doc/census; \`cp -R /usr/share/doc/census/examples .' makes one."
+check "packaged page names /usr/share/doc/census" $?
 
 # lintian's hardening tags are informational; they fail here all the same.
 tags=$(lintian -I --pedantic "$deb" 2>&1 | grep -v 'running with root privileges')
@@ -157,6 +173,22 @@ again=$(package "$work/again" -u SOURCE_DATE_EPOCH)
 sums=$(sha256sum "$deb" ${again:+"$again"} | cut -c 1-64 | paste -sd ' ')
 [ -n "$again" ] && cmp -s "$deb" "$again"
 check "a build configured before dpkg-dev was installed makes the same package bytes, dated $epoch" $? "sha256 $sums"
+
+# The README's route to a package after a plain build: DEBFULLNAME and
+# DEBEMAIL, set since, are taken by the next configure, and cpack makes a
+# package that names them.
+route=$work/route
+env -u DEBFULLNAME -u DEBEMAIL cmake -S "$source" -B "$route" -DBUILD_TESTING=OFF \
+	-DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" -DCMAKE_CXX_COMPILER="$(cached CMAKE_CXX_COMPILER)" \
+	-DXXHASH_INCLUDE_DIR="$(cached XXHASH_INCLUDE_DIR)" >/dev/null &&
+	env -u DEBFULLNAME -u DEBEMAIL cmake --build "$route" -j "$(nproc)" >/dev/null
+routed=$(cd "$source" && export DEBFULLNAME='Ann Packer' DEBEMAIL=ann.packer@example.org &&
+	cmake -B "$route" >/dev/null && cmake --build "$route" >/dev/null && package "$route")
+[ -n "$routed" ] && [ "$(dpkg-deb -f "$routed" Maintainer)" = 'Ann Packer <ann.packer@example.org>' ] &&
+	mandoc -T ascii "$route/census.1" | sed 's/.\x08//g' | sed -n '/^BUGS/,/^[A-Z]/p' | tr -s ' \n' '  ' |
+	grep -qF 'Report bugs to ann.packer@example.org'
+check "after a plain build, DEBFULLNAME and DEBEMAIL and the README's commands make a package that names them" $? \
+	"${routed:-no package}"
 
 # Without dpkg-parsechangelog, nor SOURCE_DATE_EPOCH, cpack makes no package
 # and says why.
