@@ -2,7 +2,10 @@
 # A manual page for this platform from its source: the lines between
 # ".\" {unix" or ".\" {windows" and ".\" }" are that platform's alone, the
 # rest both's; the other platform's blocks go, and the markers of this
-# one's, and @VARIABLES@ are configured.
+# one's, and @VARIABLES@ are configured. OUTPUT.install is the page to
+# install, which names the documents of its own install, whose prefix is
+# known only then (cmake --install --prefix, cpack): it keeps
+# @CENSUS_DOCS@ for packaging/install_page.cmake to fill in.
 function(platform_page source output)
 	if(WIN32)
 		set(drop unix)
@@ -23,4 +26,6 @@ function(platform_page source output)
 		message(FATAL_ERROR "${source}: a block left open, or one inside another")
 	endif()
 	file(CONFIGURE OUTPUT ${output} CONTENT "${page}" @ONLY)
+	set(CENSUS_DOCS "@CENSUS_DOCS@")
+	file(CONFIGURE OUTPUT ${output}.install CONTENT "${page}" @ONLY)
 endfunction()

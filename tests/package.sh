@@ -60,9 +60,6 @@ gzip_9n() { [ "$(od -An -tx1 -N10 "$1" | tr -d ' ')" = 1f8b0800000000000203 ]; }
 
 cmake --install "$build" --prefix "$work/tree" >/dev/null
 tree=$work/tree
-[ -x "$tree/bin/census-sets" ] && gzip_9n "$tree/share/man/man1/census-sets.1.gz" &&
-	gzip -dc "$tree/share/man/man1/census-sets.1.gz" | cmp -s - "$build/census-sets.1"
-check "install tree holds bin/census-sets and its page, made with gzip -9n" $?
 [ -x "$tree/bin/census" ] && [ -f "$tree/share/man/man1/census.1.gz" ] &&
 	[ -f "$tree/share/doc/census/copyright" ] && [ -f "$tree/share/doc/census/changelog.gz" ]
 check "install tree holds bin/census, share/man/man1/census.1.gz, share/doc/census/copyright and changelog.gz" $?
@@ -78,6 +75,10 @@ gzip_9n "$tree/share/man/man1/census.1.gz" && [ -n "$built_docs" ] &&
 	gzip -dc "$tree/share/man/man1/census.1.gz" | sed "s|$tree/share/doc/census|DOCS|g" |
 	cmp -s - <(sed "s|$built_docs|DOCS|g" "$page")
 check "installed page is the configured one, made with gzip -9n" $?
+[ -x "$tree/bin/census-sets" ] && gzip_9n "$tree/share/man/man1/census-sets.1.gz" && [ -n "$built_docs" ] &&
+	gzip -dc "$tree/share/man/man1/census-sets.1.gz" | sed "s|$tree/share/doc/census|DOCS|g" |
+	cmp -s - <(sed "s|$built_docs|DOCS|g" "$build/census-sets.1")
+check "install tree holds bin/census-sets and its configured page, made with gzip -9n" $?
 mandoc -T ascii <(gzip -dc "$tree/share/man/man1/census.1.gz") | sed 's/.\x08//g' | tr -s ' \n' '  ' |
 	grep -qF "documentation folder, $tree/share/doc/census; \`cp -R $tree/share/doc/census/examples .' makes one."
 check "installed page names its documents' folder, $tree/share/doc/census" $?
