@@ -2,6 +2,7 @@
 // The census table: emptying it, and the order of its names.
 #include "species_table.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 void start_table(Census *census, uint64_t seed)
@@ -17,13 +18,6 @@ void empty_table(Census *census, int *distinct)
 	*distinct = 0;
 }
 
-std::string_view name_of(const Species &record)
-{
-	const char *name = record.species_name;
-	const void *end = std::memchr(name, '\0', LINE_SIZE);
-	return {name, end != nullptr ? static_cast<size_t>(static_cast<const char *>(end) - name) : LINE_SIZE};
-}
-
 // The records' names are zero padded to LINE_SIZE bytes and hold no NUL, so
 // their bytes as big-endian words compare as byte_order compares the names:
 // the word at 23 covers the last bytes, and overlaps one that was equal.
@@ -37,4 +31,46 @@ int compare(const void *a, const void *b)
 			return p < q ? -1 : 1;
 	}
 	return 0;
+}
+
+namespace {
+
+// A record as the sort moves it: the first six bytes of its name as a
+// big-endian number, over its index. Keys whose bytes differ compare as
+// the names do; a tie is settled by the names.
+constexpr int INDEX_BITS = 16;
+constexpr uint64_t INDEX = (uint64_t{1} << INDEX_BITS) - 1;
+static_assert(MAX_SPECIES <= INDEX + 1, "a record's index fits its key");
+
+// Whether key a's record comes before key b's.
+bool key_before(const Species *species, uint64_t a, uint64_t b)
+{
+	if ((a ^ b) > INDEX)
+		return a < b;
+	return compare(&species[a & INDEX], &species[b & INDEX]) < 0;
+}
+
+// Below this many records an insertion sort beats std::sort's set-up.
+constexpr int INSERTION_MOST = 24;
+
+} // namespace
+
+void sort_records(const Species *species, int n, uint16_t *order)
+{
+	uint64_t keys[MAX_SPECIES];
+	for (int i = 0; i < n; i++)
+		keys[i] = (big_endian_word(species[i].species_name) & ~INDEX) | static_cast<uint64_t>(i);
+	if (n <= INSERTION_MOST) {
+		for (int i = 1; i < n; i++) {
+			uint64_t key = keys[i];
+			int j = i;
+			for (; j > 0 && key_before(species, key, keys[j - 1]); j--)
+				keys[j] = keys[j - 1];
+			keys[j] = key;
+		}
+	} else {
+		std::sort(keys, keys + n, [species](uint64_t a, uint64_t b) { return key_before(species, a, b); });
+	}
+	for (int i = 0; i < n; i++)
+		order[i] = static_cast<uint16_t>(keys[i] & INDEX);
 }
