@@ -57,6 +57,10 @@ constexpr int INSERTION_MOST = 24;
 
 void sort_records(const Species *species, int n, uint16_t *order)
 {
+	if (n <= 1) { // a data set of one name, or none
+		order[0] = 0;
+		return;
+	}
 	uint64_t keys[MAX_SPECIES];
 	for (int i = 0; i < n; i++)
 		keys[i] = (big_endian_word(species[i].species_name) & ~INDEX) | static_cast<uint64_t>(i);
