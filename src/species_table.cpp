@@ -61,14 +61,18 @@ void sort_records(const Species *species, int n, uint16_t *order)
 		order[0] = 0;
 		return;
 	}
-	uint64_t keys[MAX_SPECIES];
+	// A name's first byte is not 0, so no key comes before keys[-1], 0: the
+	// insertion sort stops there without counting.
+	uint64_t room[1 + MAX_SPECIES];
+	room[0] = 0;
+	uint64_t *keys = room + 1;
 	for (int i = 0; i < n; i++)
 		keys[i] = (big_endian_word(species[i].species_name) & ~INDEX) | static_cast<uint64_t>(i);
 	if (n <= INSERTION_MOST) {
 		for (int i = 1; i < n; i++) {
 			uint64_t key = keys[i];
 			int j = i;
-			for (; j > 0 && key_before(species, key, keys[j - 1]); j--)
+			for (; key_before(species, key, keys[j - 1]); j--)
 				keys[j] = keys[j - 1];
 			keys[j] = key;
 		}
