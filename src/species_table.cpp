@@ -36,22 +36,33 @@ int compare(const void *a, const void *b)
 namespace {
 
 // A record as the sort moves it: the first six bytes of its name as a
-// big-endian number, over its index. Keys whose bytes differ compare as
-// the names do; a tie is settled by the names.
+// big-endian number, over its index. Keys are sorted as numbers: those
+// whose bytes differ then lie as their names do, and each run of keys that
+// share their bytes is put in the order of the names.
 constexpr int INDEX_BITS = 16;
 constexpr uint64_t INDEX = (uint64_t{1} << INDEX_BITS) - 1;
 static_assert(MAX_SPECIES <= INDEX + 1, "a record's index fits its key");
 
-// Whether key a's record comes before key b's.
-bool key_before(const Species *species, uint64_t a, uint64_t b)
-{
-	if ((a ^ b) > INDEX)
-		return a < b;
-	return compare(&species[a & INDEX], &species[b & INDEX]) < 0;
-}
-
 // Below this many records an insertion sort beats std::sort's set-up.
 constexpr int INSERTION_MOST = 24;
+
+// Sorts the run of keys [first, last), whose names share their first
+// bytes, by the names: by insertion, the run being short as a rule.
+void sort_tied(const Species *species, uint64_t *first, uint64_t *last)
+{
+	auto before = [species](uint64_t a, uint64_t b) { return compare(&species[a & INDEX], &species[b & INDEX]) < 0; };
+	if (last - first > INSERTION_MOST) {
+		std::sort(first, last, before);
+		return;
+	}
+	for (uint64_t *p = first + 1; p < last; p++) {
+		uint64_t key = *p;
+		uint64_t *q = p;
+		for (; q > first && before(key, q[-1]); q--)
+			*q = q[-1];
+		*q = key;
+	}
+}
 
 } // namespace
 
@@ -61,23 +72,32 @@ void sort_records(const Species *species, int n, uint16_t *order)
 		order[0] = 0;
 		return;
 	}
-	// A name's first byte is not 0, so no key comes before keys[-1], 0: the
-	// insertion sort stops there without counting.
+	// Below the keys, a 0 that none of them is under: the insertion sort
+	// stops there without counting.
 	uint64_t room[1 + MAX_SPECIES];
 	room[0] = 0;
 	uint64_t *keys = room + 1;
 	for (int i = 0; i < n; i++)
 		keys[i] = (big_endian_word(species[i].species_name) & ~INDEX) | static_cast<uint64_t>(i);
 	if (n <= INSERTION_MOST) {
-		for (int i = 1; i < n; i++) {
-			uint64_t key = keys[i];
-			int j = i;
-			for (; key_before(species, key, keys[j - 1]); j--)
-				keys[j] = keys[j - 1];
-			keys[j] = key;
+		for (uint64_t *p = keys + 1; p < keys + n; p++) {
+			uint64_t key = *p;
+			uint64_t *q = p;
+			for (; key < q[-1]; q--)
+				*q = q[-1];
+			*q = key;
 		}
 	} else {
-		std::sort(keys, keys + n, [species](uint64_t a, uint64_t b) { return key_before(species, a, b); });
+		std::sort(keys, keys + n);
+	}
+	for (int i = 1; i < n; i++) {
+		if ((keys[i] ^ keys[i - 1]) > INDEX)
+			continue;
+		int end = i + 1;
+		while (end < n && (keys[end] ^ keys[i]) <= INDEX)
+			end++;
+		sort_tied(species, keys + i - 1, keys + end);
+		i = end;
 	}
 	for (int i = 0; i < n; i++)
 		order[i] = static_cast<uint16_t>(keys[i] & INDEX);

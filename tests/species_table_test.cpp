@@ -226,6 +226,22 @@ TEST(SortRecords, ByteOrderOfTablesOfManySizes)
 	}
 }
 
+TEST(SortRecords, RunsOfSharedHeadsSideBySide)
+{
+	// Runs of two names that share their first six bytes, one after
+	// another, a name of the head alone among them, and one that is not.
+	std::vector<std::string> names = {"aaaaab2", "aaaaaa2", "aaaaab1", "aaaaac", "aaaaaa1", "aaaaac1",
+					  "aaaaa", "aaaaab", "b", "aaaaad2", "aaaaad1"};
+	auto table = table_of(names);
+	std::vector<uint16_t> order(MAX_SPECIES);
+	sort_records(table->species, static_cast<int>(names.size()), order.data());
+	std::vector<std::string> sorted;
+	for (size_t i = 0; i < names.size(); i++)
+		sorted.emplace_back(name_of(table->species[order[i]]));
+	std::sort(names.begin(), names.end());
+	EXPECT_EQ(sorted, names);
+}
+
 TEST(SortRecords, NameOfGivesEverySize)
 {
 	for (size_t size = 1; size < LINE_SIZE; size++) {
