@@ -4,8 +4,10 @@
 # reader, a pipe held open, a reader that goes away, and (with the fault
 # library given) reads, writes and closes that fail or are interrupted.
 set -u
-census=${1:?usage: streams.sh path/to/census [path/to/fault_inject.so]}
+census=${1:?usage: streams.sh path/to/census [path/to/fault_inject.so [path/to/census_shared_runtime]]}
 faults=${2:+$(realpath "$2")}
+# operator new is preloaded only where the C++ runtime is shared.
+shared_runtime=${3:-$census}
 work=$(mktemp -d)
 trap 'rm -rf "$work"; exec 3>&- 2>/dev/null' EXIT
 . "$(dirname "$0")/checks.sh"
@@ -68,7 +70,9 @@ fi
 # then checks stdout $3, stderr $4 and status $5.
 faulty() { # name input read-max faults stdout stderr status
 	printf '%b' "$2" >"$work/in"
-	FAULTS=$4 FAULT_READ_MAX=$3 LD_PRELOAD=$faults "$census" <"$work/in" >"$work/out" 2>"$work/err"
+	local program=$census
+	[[ $4 == new:* ]] && program=$shared_runtime
+	FAULTS=$4 FAULT_READ_MAX=$3 LD_PRELOAD=$faults "$program" <"$work/in" >"$work/out" 2>"$work/err"
 	status=$?
 	holds "$work/out" "$5" && holds "$work/err" "$6" && [ "$status" = "$7" ]
 	check "$1" $? "status $status, stderr '$(head -c 100 "$work/err")'"
