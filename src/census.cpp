@@ -18,6 +18,14 @@ namespace {
 
 constexpr size_t OUTPUT_SIZE = size_t{64} * 1024;
 
+// How to convert UTF-16 with what the system has: on Windows, PowerShell 5
+// (whose utf8 writes a byte order mark, which the count passes over).
+#if defined(_WIN32)
+#define UTF16_REMEDY "in PowerShell with Get-Content FILE | Set-Content -Encoding utf8 NEWFILE"
+#else
+#define UTF16_REMEDY "with iconv -f UTF-16 -t UTF-8"
+#endif
+
 // Reports a failed read or write, error being its errno; returns the exit
 // status for it.
 int fail(FILE *err, const char *what, int error)
@@ -38,11 +46,9 @@ const char *count_error(Count count)
 		return "input does not begin with a count of data sets";
 	case Count::too_large:
 		return "count of data sets does not fit a 32-bit integer";
-	case Count::byte_order_mark:
-		return "input begins with a UTF-8 byte order mark, not a count of data sets";
 	case Count::utf16:
 		return "input is UTF-16 (it begins with a byte order mark), not a count of data sets: "
-		       "convert it to UTF-8, with iconv -f UTF-16 -t UTF-8 or PowerShell's -Encoding utf8";
+		       "convert it to UTF-8, " UTF16_REMEDY;
 	case Count::ok:
 		break;
 	}
