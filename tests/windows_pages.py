@@ -320,12 +320,53 @@ def without_settings(unpacked, work):
           lines == ["Zo\u00e9 33.3333", "Zo\u00eb 66.6667"] and status == 0, repr(lines))
 
 
+# The caveats' PowerShell remedies, as the page has them, each with a
+# file it mends and the report of the mended file.
+REMEDIES = [
+    ("(Get-Content -Encoding UTF8 list.txt) -replace '^\\s+$' | Set-Content -Encoding utf8 list2.txt",
+     "2\r\n\r\nHeron\r\n  \t\r\nLynx\r\n", ["Heron 100.0000", "", "Lynx 100.0000"]),
+    ("(Get-Content -Raw -Encoding UTF8 list.txt) -replace '(\\r?\\n){3,}', \"`r`n`r`n\" | "
+     "Set-Content -NoNewline -Encoding utf8 list2.txt",
+     "2\r\n\r\nHeron\r\n\r\n\r\nLynx\r\n", ["Heron 100.0000", "", "Lynx 100.0000"]),
+]
+
+
+def mend(session, folder, remedy):
+    """What a remedy writes to list2.txt from list.txt."""
+    source, target = os.path.join(folder, "list.txt"), os.path.join(folder, "list2.txt")
+    if "-Raw" in remedy:
+        text = "\r\n".join(session.get_content(source, True)) + "\r\n"
+        text = re.sub(r"(\r?\n){3,}", "\r\n\r\n", text)
+        with open(target, "wb") as file:
+            file.write((b"\xef\xbb\xbf" if session.version == "5.1" else b"") + text.encode())
+    else:
+        session.set_content_utf8(target, [re.sub(r"^\s+$", "", line) for line in session.get_content(source, True)])
+
+
+def remedies(unpacked, work):
+    """The caveats' remedies, on PowerShell 5.1 and 7, mend what they say."""
+    with open(os.path.join(unpacked, "census.html"), encoding="utf-8") as file:
+        text = " ".join(html.unescape(re.sub(r"<[^>]*>", "", file.read())).split())
+    folder = os.path.join(work, "remedies")
+    shutil.copytree(unpacked, folder)
+    for remedy, before, after in REMEDIES:
+        check("census.html's caveats show " + remedy, remedy in text)
+        for version in ("5.1", "7"):
+            with open(os.path.join(folder, "list.txt"), "wb") as file:
+                file.write(before.encode())
+            mend(Session(version), folder, remedy)
+            with open(os.path.join(folder, "list2.txt"), "rb") as file:
+                out, err, status = wine(folder, ["census.exe"], file.read())
+            check("PowerShell %s: %s mends the file" % (version, remedy.split(" | ")[0]),
+                  out == shown(after) and status == 0, "%r %r" % (out, err))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__.split("usage: ")[1])
     unpacked = sys.argv[1]
     work = tempfile.mkdtemp()
-    parts = [(readme,), (manual, "5.1"), (manual, "7"), (without_settings,)]
+    parts = [(readme,), (manual, "5.1"), (manual, "7"), (without_settings,), (remedies,)]
     try:
         with ThreadPoolExecutor(len(parts)) as pool:
             runs = [pool.submit(gathered, part[0], unpacked, work, *part[1:]) for part in parts]
