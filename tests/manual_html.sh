@@ -70,7 +70,11 @@ PAGE
 	[[ $head == "census.exe | census $version"*" | Windows console" && $title == "census.exe $version"* &&
 		$foot == "census $version"*" for Windows" && "$head$title$foot" != *"(1)"* ]]
 	check "$width px: title, header and footer name census${version:+ $version} and Windows" $? "$title; $head; $foot"
-	run "$width" --screenshot="${html%.html}-$width.png" "file://$html" >/dev/null
-	check "a screenshot is left at ${html%.html}-$width.png" $?
+	# The screenshot is of the PowerShell section, whose commands are the
+	# longest.
+	printf '<!DOCTYPE html><html><body style="margin:0"><iframe src="file://%s#PowerShell" style="width:%spx;height:1600px;border:0"></iframe></body></html>' \
+		"$html" "$width" >"$work/shot.html"
+	run "$width" --virtual-time-budget=3000 --screenshot="${html%.html}-$width.png" "file://$work/shot.html" >/dev/null
+	check "a screenshot of its PowerShell section is left at ${html%.html}-$width.png" $?
 done
 finish
