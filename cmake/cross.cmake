@@ -7,6 +7,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL Windows)
 	# model; wine quiet, so that only census writes to standard error.
 	set(CMAKE_C_COMPILER ${CENSUS_TRIPLE}-gcc-posix)
 	set(CMAKE_CXX_COMPILER ${CENSUS_TRIPLE}-g++-posix)
+	set(CMAKE_RC_COMPILER ${CENSUS_TRIPLE}-windres)
 	set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all wine)
 else()
 	set(CMAKE_C_COMPILER ${CENSUS_TRIPLE}-gcc)

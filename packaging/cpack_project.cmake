@@ -27,3 +27,10 @@ if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_CENSUS_CONTACT STREQUAL "")
 		"go to: configure the build with -DCENSUS_CONTACT=\"Your Name <you@example.org>\", "
 		"or with DEBFULLNAME and DEBEMAIL set, and run cpack again")
 endif()
+# A zip is a download on its own: its manual and README say where bug
+# reports go, so it needs the address as a package does.
+if(CPACK_GENERATOR STREQUAL "ZIP" AND CPACK_CENSUS_CONTACT STREQUAL "")
+	message(FATAL_ERROR "census: a Windows zip needs the address bug reports go to: configure the "
+		"build with -DCENSUS_CONTACT=\"Your Name <you@example.org>\", or with DEBFULLNAME and "
+		"DEBEMAIL set, and run cpack again")
+endif()

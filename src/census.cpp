@@ -19,6 +19,14 @@ namespace {
 
 constexpr size_t OUTPUT_SIZE = size_t{64} * 1024;
 
+// How to convert UTF-16 with what the system has: on Windows, PowerShell 5
+// (whose utf8 writes a byte order mark, which the count passes over).
+#if defined(_WIN32)
+#define UTF16_REMEDY "in PowerShell with Get-Content FILE | Set-Content -Encoding utf8 NEWFILE"
+#else
+#define UTF16_REMEDY "with iconv -f UTF-16 -t UTF-8"
+#endif
+
 // Added to a failure to read the count when census was given arguments:
 // they were likely meant as a file to read, or an option.
 constexpr const char *NO_OPTIONS = " (census takes no options and reads standard input: census < survey.txt)";
@@ -43,11 +51,9 @@ const char *count_error(Count count)
 		return "input does not begin with a count of data sets";
 	case Count::too_large:
 		return "count of data sets does not fit a 32-bit integer";
-	case Count::byte_order_mark:
-		return "input begins with a UTF-8 byte order mark, not a count of data sets";
 	case Count::utf16:
 		return "input is UTF-16 (it begins with a byte order mark), not a count of data sets: "
-		       "convert it to UTF-8, with iconv -f UTF-16 -t UTF-8 or PowerShell's -Encoding utf8";
+		       "convert it to UTF-8, " UTF16_REMEDY;
 	case Count::ok:
 		break;
 	}

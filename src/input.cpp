@@ -134,14 +134,15 @@ Count read_count(Input &in, int *cases)
 		in.at.pos++;
 		return peek(in) == want ? Count::utf16 : Count::not_number;
 	}
-	if (c == 0xef) { // a UTF-8 byte order mark, as spreadsheets write it
+	if (c == 0xef) { // a UTF-8 byte order mark, as PowerShell 5 and spreadsheets write it: passed over
 		const int rest[] = {0xbb, 0xbf};
 		for (int want : rest) {
 			in.at.pos++;
 			if (peek(in) != want)
 				return Count::not_number;
 		}
-		return Count::byte_order_mark;
+		in.at.pos++;
+		c = peek(in);
 	}
 	while (c != EOF && (c == ' ' || (c >= '\t' && c <= '\r'))) {
 		in.at.pos++;

@@ -63,9 +63,10 @@ struct Name {
 };
 
 // What read_count found.
-enum class Count { ok, missing, not_number, too_large, byte_order_mark, utf16 };
+enum class Count { ok, missing, not_number, too_large, utf16 };
 
-// Reads the count of data sets as "%d" would: white space, a sign, digits.
+// Reads the count of data sets as "%d" would: white space, a sign, digits;
+// a UTF-8 byte order mark before them, at the very start, is passed over.
 Count read_count(Input &in, int *cases);
 
 // Discards the rest of the current line, however long.

@@ -157,8 +157,20 @@ row 'count too large'             '2147483648\n\na\n'   '' 1 'census: count of d
 row 'count too small'             '-2147483649\n\na\n'  '' 1 'census: count of data sets does not fit a 32-bit integer\n'
 row 'count far too large'         "$(printf '9%.0s' {1..50})\n\na\n" '' 1 'census: count of data sets does not fit a 32-bit integer\n'
 row 'smallest count'              '-2147483648\n\na\n'  '' 0
-row 'byte order mark'             '\xef\xbb\xbf1\n\na\n' '' 1 'census: input begins with a UTF-8 byte order mark, not a count of data sets\n'
-utf16='census: input is UTF-16 (it begins with a byte order mark), not a count of data sets: convert it to UTF-8, with iconv -f UTF-16 -t UTF-8 or PowerShell'"'"'s -Encoding utf8\n'
+# A UTF-8 byte order mark at the very start is passed over; an export's
+# header row after it is still no count.
+row 'byte order mark, then the count' '\xef\xbb\xbf1\n\nHeron\n'   'Heron 100.0000\n'                    0
+row 'byte order mark, then a header' '\xef\xbb\xbfLocation,Common name\nNorth Pool,Grey Heron\n' '' 1 \
+	'census: input does not begin with a count of data sets\n'
+row 'byte order mark after a space' ' \xef\xbb\xbf1\n\nHeron\n'     '' 1 'census: input does not begin with a count of data sets\n'
+row 'byte order mark alone'       '\xef\xbb\xbf'                       '' 1 'census: missing count of data sets\n'
+# UTF-16 is converted with what the platform has: PowerShell 5 on Windows.
+if [ "$line_end" = crlf ]; then
+	remedy='in PowerShell with Get-Content FILE | Set-Content -Encoding utf8 NEWFILE'
+else
+	remedy='with iconv -f UTF-16 -t UTF-8'
+fi
+utf16="census: input is UTF-16 (it begins with a byte order mark), not a count of data sets: convert it to UTF-8, $remedy\n"
 row 'UTF-16, little-endian'       '\xff\xfe1\0\n\0\n\0a\0\n\0' '' 1 "$utf16"
 row 'UTF-16, big-endian'          '\xfe\xff\0001\0\n\0\n\0a\0\n' '' 1 "$utf16"
 # A Windows shell cannot give a program a directory as its input.

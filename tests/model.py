@@ -32,9 +32,7 @@ def share_text(tally, total):
 
 def read_count(data):
     """(count, position after it) or (error message, None)."""
-    if data.startswith(b"\xef\xbb\xbf"):  # as spreadsheets save it
-        return "input begins with a UTF-8 byte order mark, not a count of data sets", None
-    at = 0
+    at = 3 if data.startswith(b"\xef\xbb\xbf") else 0  # a byte order mark is passed over
     while at < len(data) and data[at] in WHITE:
         at += 1
     if at == len(data):

@@ -38,22 +38,27 @@ address=$(sed 's/.*<\(.*\)>.*/\1/' <<<"$contact")
 mandoc -T ascii "$page" | sed 's/.\x08//g' | sed -n '/^BUGS/,/^[A-Z]/p' | tr -s ' \n' '  ' | grep -qF "Report bugs to $address"
 check "the page's BUGS gives the address of CENSUS_CONTACT, $address" $?
 
-# Lines about the machine's own manual database say nothing of this page,
+# Lines about the machine's own manual database say nothing of these pages,
 # nor do those about census's and census-sets's pages, which name each
-# other and are installed together.
+# other and are installed together; their .Os names census, not the
+# system, on purpose.
 for manual in "$page" "$build/census-sets.1"; do
-	lint=$(mandoc -T lint "$manual" 2>&1 | grep -v -e 'outdated mandoc.db' -e 'referenced manual not found: Xr census\(-sets\)\? 1')
+	lint=$(mandoc -T lint "$manual" 2>&1 | grep -v -e 'outdated mandoc.db' -e 'referenced manual not found: Xr census\(-sets\)\? 1' \
+		-e 'operating system explicitly specified: Os census')
 	[ -z "$lint" ]
 	check "mandoc -T lint on ${manual##*/} says nothing${lint:+: $lint}" $?
 done
 lint=$(groff -ww -z -mandoc "$page" 2>&1)
 [ -z "$lint" ]
 check "groff -ww says nothing${lint:+: $lint}" $?
-# .Os is left for the system to name, as mandoc asks; HISTORY names the
-# version.
-grep -qx '\.Os' "$page" &&
+# The header and footer name census and its version, where an empty .Os
+# has groff name BSD; HISTORY names the version.
+rendered=$(groff -mandoc -T ascii "$page" 2>/dev/null | sed 's/.\x08//g' | grep .)
+head -1 <<<"$rendered" | grep -q "census $version General Commands Manual" &&
+	tail -1 <<<"$rendered" | grep -q "^census $version .* census $version\$" && ! grep -q BSD <<<"$rendered" &&
 	mandoc -T ascii "$page" | sed 's/.\x08//g' | sed -n '/^HISTORY/,/^[A-Z]/p' | grep -q "census $version\."
-check "the page's .Os is empty and its HISTORY names census $version" $?
+check "the page's header and footer name census $version, not BSD, and so does its HISTORY" $? \
+	"$(head -1 <<<"$rendered"); $(tail -1 <<<"$rendered")"
 
 # gzip -9n: no name, no time stamp, best compression (XFL 2), Unix.
 gzip_9n() { [ "$(od -An -tx1 -N10 "$1" | tr -d ' ')" = 1f8b0800000000000203 ]; }

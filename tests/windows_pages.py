@@ -1,0 +1,383 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: ISC
+"""Runs every command that the Windows zip's README.txt and census.html
+show, as a user would type it, in a copy of the unpacked folder, and checks
+that each prints what the page shows under it.
+
+cmd.exe's commands run under wine's cmd.exe. PowerShell does not run here,
+so for each of its commands the bytes that PowerShell 5.1 and 7 would hand
+census.exe are made here, as each of them encodes its strings, and the
+report census.exe writes is read back as each would decode it. The page's
+sentences on what happens without its settings are checked the same way.
+
+usage: windows_pages.py unpacked-folder"""
+import html
+import html.parser
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+from concurrent.futures import ThreadPoolExecutor
+
+# The checks' outcomes, (name, ok, details), a list for each thread.
+outcomes = threading.local()
+
+
+def check(name, ok, details=""):
+    outcomes.found.append((name, ok, details))
+
+
+def gathered(part, *args):
+    """The outcomes of one part of the checks, run in a thread of its own."""
+    outcomes.found = []
+    try:
+        part(*args)
+    except Exception as error:  # a page this test cannot read is a failure too
+        check("%s raised %r" % (part.__name__, error), False)
+    return outcomes.found
+
+
+def wine(folder, program, data=None):
+    """(stdout, stderr, status) of a Windows program run in folder; again
+    when wine, under load, could not start it."""
+    for _ in range(3):
+        run = subprocess.run(["wine"] + program, cwd=folder, input=data, capture_output=True,
+                             env=dict(os.environ, WINEDEBUG="-all"))
+        if not run.stdout.startswith(b"Application could not be started"):
+            break
+    return run.stdout, run.stderr, run.returncode
+
+
+def cmd(folder, lines, where):
+    """Runs cmd.exe's command lines, PowerShell's cmd /c ones as well, from
+    one batch file, so that their quotes reach cmd.exe as typed and cmd.exe
+    starts once; checks each one's output and status against the page's."""
+    if not lines:
+        return
+    script = b"@echo off\r\n"
+    for line, _ in lines:
+        script += line.split("> ", 1)[1].encode() + b"\r\n" + b"echo " + MARK + b" %errorlevel%\r\n"
+    with open(os.path.join(folder, "commands.cmd"), "wb") as batch:
+        batch.write(script)
+    out, err, status = wine(folder, ["cmd", "/c", "commands.cmd"])
+    os.remove(os.path.join(folder, "commands.cmd"))
+    pieces = re.split(re.escape(MARK) + rb" (\d+)\r\n", out)
+    for k, (line, want) in enumerate(lines):
+        got, code = (pieces[2 * k], pieces[2 * k + 1]) if 2 * k + 1 < len(pieces) else (b"", b"missing")
+        check(where + ": " + line.replace("\n", " "), got == shown(want) and code == b"0",
+              "status %s, out %r" % (code.decode(), got[:200]))
+    check(where + ": nothing on standard error", not err and status == 0, repr(err[:200]))
+
+
+MARK = b"===census-step==="
+
+
+def shown(lines):
+    """The bytes a console program writes for lines, as census.exe ends them."""
+    return b"".join(line.encode() + b"\r\n" for line in lines)
+
+
+# PowerShell as it hands strings to a native program and reads its output
+# back: each string is encoded as $OutputEncoding says and followed by CR LF;
+# the output is decoded as [Console]::OutputEncoding says and split into
+# lines. On 5.1 $OutputEncoding is US-ASCII, every other character a '?';
+# on 7 it is UTF-8 without a mark. [Console]::OutputEncoding is the
+# console's OEM code page, 437 in the United States, on both.
+
+def ascii_or_question_marks(text):
+    return "".join(c if ord(c) < 128 else "?" for c in text).encode("ascii")
+
+
+def cp1252(data):
+    """Windows's code page 1252, its five unassigned bytes as .NET reads them."""
+    return "".join(chr(b) if b in (0x81, 0x8d, 0x8f, 0x90, 0x9d) else bytes([b]).decode("cp1252") for b in data)
+
+
+class Session:
+    """A PowerShell window: its version and whether the page's encoding
+    line has been typed in it."""
+
+    def __init__(self, version, utf8=False, mark=False):
+        self.version = version
+        self.sends_utf8 = utf8  # $OutputEncoding is UTF-8
+        self.reads_utf8 = utf8  # [Console]::OutputEncoding is UTF-8
+        self.mark = mark  # $OutputEncoding is [Text.Encoding]::UTF8, which begins with a mark
+
+    def send(self, strings):
+        if self.sends_utf8 or self.version == "7":
+            data = b"".join(s.encode() + b"\r\n" for s in strings)
+            return (b"\xef\xbb\xbf" if self.mark else b"") + data
+        return b"".join(ascii_or_question_marks(s) + b"\r\n" for s in strings)
+
+    def receive(self, data):
+        text = data.decode("utf-8", "replace") if self.reads_utf8 else data.decode("cp437")
+        return text.splitlines()
+
+    def get_content(self, path, utf8_option):
+        """Get-Content's lines: a byte order mark says the encoding; without
+        one 5.1 reads code page 1252 unless told UTF8, 7 reads UTF-8."""
+        with open(path, "rb") as file:
+            data = file.read()
+        if data.startswith(b"\xef\xbb\xbf"):
+            text = data[3:].decode()
+        elif data.startswith(b"\xff\xfe"):
+            text = data[2:].decode("utf-16-le")
+        elif self.version == "5.1" and not utf8_option:
+            text = cp1252(data)
+        else:
+            text = data.decode()
+        return text.splitlines()
+
+    def set_content_utf8(self, path, lines):
+        """Set-Content -Encoding utf8: a mark first on 5.1, none on 7."""
+        with open(path, "wb") as file:
+            file.write((b"\xef\xbb\xbf" if self.version == "5.1" else b"") +
+                       b"".join(line.encode() + b"\r\n" for line in lines))
+
+    def out_file(self, path, lines):
+        """> on 5.1: UTF-16 with its mark."""
+        with open(path, "wb") as file:
+            file.write(b"\xff\xfe" + "".join(line + "\r\n" for line in lines).encode("utf-16-le"))
+
+    def census(self, folder, strings):
+        """The lines PowerShell shows of census.exe's report on strings."""
+        out, err, status = wine(folder, ["census.exe"], self.send(strings))
+        return self.receive(out), err, status
+
+
+def block_strings(session, folder, items):
+    """The strings of & { ... }: quoted literals and Get-Content's lines."""
+    strings = []
+    for item in re.split(r";\s*", items.strip()):
+        literal = re.fullmatch(r"'([^']*)'", item)
+        content = re.fullmatch(r"Get-Content( -Encoding UTF8)? (\S+)", item)
+        if literal:
+            strings.append(literal.group(1))
+        elif content:
+            strings += session.get_content(os.path.join(folder, content.group(2).replace("\\", "/")),
+                                           content.group(1) is not None)
+        else:
+            raise ValueError("an item this test cannot make: " + item)
+    return strings
+
+
+SENDING = "$OutputEncoding = [Text.UTF8Encoding]::new()"
+READING = "[Console]::OutputEncoding = $OutputEncoding"
+PIPELINE = re.compile(r"& \{ (.*) \} \| \.\\census\.exe"
+                      r"(?: \|\s+Sort-Object \{ \[double\]\(\$_ -split ' '\)\[-1\] \} -Descending \|"
+                      r"\s+Select-Object -First (\d+))?")
+CONVERSION = re.compile(r"Get-Content (\S+) \| Set-Content -Encoding utf8 (\S+)")
+
+
+def powershell(session, folder, command):
+    """What PowerShell shows for one of the page's commands, or None when
+    this test knows no such command."""
+    if command == SENDING:
+        session.sends_utf8 = True
+        return []
+    if command == READING:
+        session.reads_utf8 = session.sends_utf8
+        return []
+    match = PIPELINE.fullmatch(command)
+    if match:
+        lines, _, _ = session.census(folder, block_strings(session, folder, match.group(1)))
+        if match.group(2):
+            lines = sorted(lines, key=lambda line: float(line.split(" ")[-1]), reverse=True)[:int(match.group(2))]
+        return lines
+    match = CONVERSION.fullmatch(command)
+    if match:
+        session.set_content_utf8(os.path.join(folder, match.group(2)),
+                                 session.get_content(os.path.join(folder, match.group(1)), False))
+        return []
+    return None
+
+
+def commands(text, prompts):
+    """The commands of a page's text, with the lines shown under each: a
+    command starts with one of the prompts and goes on over lines that begin
+    with two spaces after a line that ends in |; its output runs to the next
+    command or an empty line."""
+    found = []
+    command = None
+    for line in text.splitlines():
+        prompt = next((p for p in prompts if line.startswith(p)), None)
+        if command is not None and command[0].endswith("|") and line.startswith("  "):
+            command[0] += "\n" + line
+        elif prompt:
+            command = [line, []]
+            found.append(command)
+        elif command is not None and line.strip():
+            command[1].append(line)
+        else:
+            command = None
+    return [(c, out) for c, out in found]
+
+
+class Displays(html.parser.HTMLParser):
+    """The text of a page's <pre> displays."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.displays = []
+        self.inside = False
+
+    def handle_starttag(self, tag, attrs):
+        if tag == "pre":
+            self.inside = True
+            self.displays.append("")
+
+    def handle_endtag(self, tag):
+        if tag == "pre":
+            self.inside = False
+
+    def handle_data(self, data):
+        if self.inside:
+            self.displays[-1] += data
+
+
+def readme(unpacked, work):
+    folder = os.path.join(work, "readme")
+    shutil.copytree(unpacked, folder)
+    with open(os.path.join(folder, "README.txt"), "rb") as file:
+        data = file.read()
+    check("README.txt: every line ends in CR LF", data.count(b"\n") > 0 and data.count(b"\n") == data.count(b"\r\n"))
+    text = data.decode()
+    check("README.txt: it points to census.html and the 64-bit zip",
+          "census.html" in text and re.search(r"census-[0-9.]+-win64\.zip", text) is not None)
+    found = commands(text, ("> ", "PS> "))
+    check("README.txt: it shows commands", len(found) >= 4, "%d" % len(found))
+    check("README.txt: its PowerShell commands are cmd /c ones",
+          all(line.startswith(("> ", "PS> cmd /c ")) for line, _ in found))
+    cmd(folder, found, "README.txt")
+    with open(os.path.join(unpacked, "examples", "survey.expected"), "rb") as file:
+        expected = file.read().replace(b"\n", b"\r\n")
+    report = os.path.join(folder, "report.txt")
+    check("README.txt: report.txt is the survey's report, with CR LF ends",
+          os.path.exists(report) and open(report, "rb").read() == expected)
+
+
+def manual(unpacked, work, version):
+    """Every display's commands in order, in a PowerShell window of version."""
+    parser = Displays()
+    with open(os.path.join(unpacked, "census.html"), encoding="utf-8") as file:
+        parser.feed(file.read())
+    folder = os.path.join(work, "manual-" + version)
+    shutil.copytree(unpacked, folder)
+    session = Session(version)
+    ran = 0
+    where = "census.html, PowerShell " + version
+    waiting = []  # cmd.exe's lines not run yet
+    for display in parser.displays:
+        for line, want in commands(display, ("> ", "PS> ")):
+            ran += 1
+            if line.startswith(("> ", "PS> cmd /c ")):
+                waiting.append((line, want))
+                continue
+            cmd(folder, waiting, where)
+            waiting = []
+            command = re.sub(r"\n\s+", " ", line[4:])
+            if CONVERSION.fullmatch(command):
+                # The page's list.txt, as 5.1's > writes it: refused.
+                strings = block_strings(session, folder, "'1'; ''; Get-Content examples\\garden.txt")
+                Session("5.1").out_file(os.path.join(folder, "list.txt"), strings)
+                with open(os.path.join(folder, "list.txt"), "rb") as file:
+                    out, err, status = wine(folder, ["census.exe"], file.read())
+                check(where + ": census.exe refuses 5.1's UTF-16 list.txt, naming the conversion",
+                      status == 1 and b"Get-Content FILE | Set-Content -Encoding utf8 NEWFILE" in err, repr(err))
+            got = powershell(session, folder, command)
+            check(where + ": " + command, got == want, "%r" % (got,) if got is not None else "no byte stream for it")
+    cmd(folder, waiting, where)
+    check("census.html, PowerShell %s: it shows commands" % version, ran >= 8, "%d" % ran)
+
+
+def without_settings(unpacked, work):
+    """What the page says happens without its settings."""
+    with open(os.path.join(unpacked, "census.html"), encoding="utf-8") as file:
+        page = file.read()
+    folder = os.path.join(work, "without")
+    shutil.copytree(unpacked, folder)
+    names = ["1", "", "Zo\u00eb", "Zo\u00e9", "Zo\u00eb"]
+    lines, _, _ = Session("5.1").census(folder, names)
+    text = " ".join(html.unescape(re.sub(r"<[^>]*>", "", page)).split())
+    check("PowerShell 5.1 without the encoding line: Zo? 100.0000, as the page says",
+          lines == ["Zo? 100.0000"] and "Zo? 100.0000" in text, repr(lines))
+    lines, _, _ = Session("7").census(folder, names)
+    check("PowerShell 7 without it: each accented letter shows as two odd characters",
+          [len(line) for line in lines] == [len("Zo\u00e9 33.3333") + 1, len("Zo\u00eb 66.6667") + 1], repr(lines))
+    with open(os.path.join(folder, "zoe.txt"), "wb") as file:
+        file.write("Zo\u00eb\r\n".encode())
+    session = Session("5.1", utf8=True)
+    strings = block_strings(session, folder, "'1'; ''; Get-Content zoe.txt")
+    sent = session.send(strings)
+    lines, _, _ = session.census(folder, strings)
+    check("PowerShell 5.1, Get-Content without -Encoding UTF8: \u00eb sent as C3 83 C2 AB, shown as \u00c3\u00ab",
+          b"Zo\xc3\x83\xc2\xab\r\n" in sent and lines == ["Zo\u00c3\u00ab 100.0000"] and "C3 83 C2 AB" in text, repr(lines))
+    lines, _, status = Session("5.1", utf8=True, mark=True).census(folder, names)
+    check("PowerShell 5.1 with [Text.Encoding]::UTF8, which sends a byte order mark first: the report all the same",
+          lines == ["Zo\u00e9 33.3333", "Zo\u00eb 66.6667"] and status == 0, repr(lines))
+
+
+# The caveats' PowerShell remedies, as the page has them, each with a
+# file it mends and the report of the mended file.
+REMEDIES = [
+    ("(Get-Content -Encoding UTF8 list.txt) -replace '^\\s+$' | Set-Content -Encoding utf8 list2.txt",
+     "2\r\n\r\nHeron\r\n  \t\r\nLynx\r\n", ["Heron 100.0000", "", "Lynx 100.0000"]),
+    ("(Get-Content -Raw -Encoding UTF8 list.txt) -replace '(\\r?\\n){3,}', \"`r`n`r`n\" | "
+     "Set-Content -NoNewline -Encoding utf8 list2.txt",
+     "2\r\n\r\nHeron\r\n\r\n\r\nLynx\r\n", ["Heron 100.0000", "", "Lynx 100.0000"]),
+]
+
+
+def mend(session, folder, remedy):
+    """What a remedy writes to list2.txt from list.txt."""
+    source, target = os.path.join(folder, "list.txt"), os.path.join(folder, "list2.txt")
+    if "-Raw" in remedy:
+        text = "\r\n".join(session.get_content(source, True)) + "\r\n"
+        text = re.sub(r"(\r?\n){3,}", "\r\n\r\n", text)
+        with open(target, "wb") as file:
+            file.write((b"\xef\xbb\xbf" if session.version == "5.1" else b"") + text.encode())
+    else:
+        session.set_content_utf8(target, [re.sub(r"^\s+$", "", line) for line in session.get_content(source, True)])
+
+
+def remedies(unpacked, work):
+    """The caveats' remedies, on PowerShell 5.1 and 7, mend what they say."""
+    with open(os.path.join(unpacked, "census.html"), encoding="utf-8") as file:
+        text = " ".join(html.unescape(re.sub(r"<[^>]*>", "", file.read())).split())
+    folder = os.path.join(work, "remedies")
+    shutil.copytree(unpacked, folder)
+    for remedy, before, after in REMEDIES:
+        check("census.html's caveats show " + remedy, remedy in text)
+        for version in ("5.1", "7"):
+            with open(os.path.join(folder, "list.txt"), "wb") as file:
+                file.write(before.encode())
+            mend(Session(version), folder, remedy)
+            with open(os.path.join(folder, "list2.txt"), "rb") as file:
+                out, err, status = wine(folder, ["census.exe"], file.read())
+            check("PowerShell %s: %s mends the file" % (version, remedy.split(" | ")[0]),
+                  out == shown(after) and status == 0, "%r %r" % (out, err))
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__.split("usage: ")[1])
+    unpacked = sys.argv[1]
+    work = tempfile.mkdtemp()
+    parts = [(readme,), (manual, "5.1"), (manual, "7"), (without_settings,), (remedies,)]
+    try:
+        with ThreadPoolExecutor(len(parts)) as pool:
+            runs = [pool.submit(gathered, part[0], unpacked, work, *part[1:]) for part in parts]
+            found = [outcome for run in runs for outcome in run.result()]
+    finally:
+        shutil.rmtree(work)
+    for name, ok, details in found:
+        print(("ok: " if ok else "FAIL: ") + name + ("" if ok or not details else " (" + details + ")"))
+    failed = sum(1 for _, ok, _ in found if not ok)
+    print("%d passed, %d failed" % (len(found) - failed, failed))
+    sys.exit(1 if failed else 0)
+
+
+main()
