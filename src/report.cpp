@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 #include "share.h"
 #include "system.h"
@@ -58,27 +57,24 @@ void report(Output &out, Census *census, int distinct, Overflow &overflow, int64
 {
 	Total total = total_of(lines);
 	Species *species = census->species;
-	std::vector<Ranked> rest = in_byte_order(overflow);
 	std::qsort(species, static_cast<size_t>(distinct), sizeof(Species), compare);
 
-	// The two lists merged; no name is in both.
+	// The two lists merged; no name is in both. The records that come
+	// before each overflow name go first; those after the last, at the end.
 	int i = 0;
-	size_t j = 0;
-	while (i < distinct || j < rest.size()) {
-		std::string_view name = i < distinct ? name_of(species[i]) : std::string_view();
-		// Entries sorted by name lie anywhere in the arena.
-		constexpr size_t READ_AHEAD = 8;
-		if (j + READ_AHEAD < rest.size())
-			prefetch(overflow, rest[j + READ_AHEAD]);
-		Counted other = j < rest.size() ? counted(overflow, rest[j]) : Counted{};
-		if (j == rest.size() || (i < distinct && byte_order(name, other.name) < 0)) {
-			print_record(out, species[i], name.size(), total);
-			i++;
-		} else {
-			print_line(out, other.name, other.tally, total);
-			j++;
+	auto records_before = [&](const std::string_view *name) {
+		for (; i < distinct; i++) {
+			std::string_view record = name_of(species[i]);
+			if (name != nullptr && byte_order(record, *name) > 0)
+				return;
+			print_record(out, species[i], record.size(), total);
 		}
-	}
+	};
+	for_each_in_byte_order(overflow, [&](std::string_view name, int64_t count) {
+		records_before(&name);
+		print_line(out, name, count, total);
+	});
+	records_before(nullptr);
 }
 
 void separators(Output &out, int64_t count)
