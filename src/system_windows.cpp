@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: ISC
 // The operating system's calls on Windows, through its C runtime.
-#define _CRT_RAND_S // rand_s, the system's generator
+#define _CRT_RAND_S // NOLINT(bugprone-reserved-identifier): the runtime declares rand_s for it
 #include "system.h"
 
 #include <cerrno>
