@@ -11,9 +11,9 @@ constexpr size_t FIRST_GROUPS = 8;   // groups of a new index
 constexpr size_t GROUPS_MADE = 64;   // groups of a new block of slots at least: a page
 constexpr size_t GROUPS_KEPT = 1024; // groups kept for the next data set at most
 
-// Whether groups of slots hold names and stay at most seven eighths full,
-// so that probes stay short.
-bool has_room(size_t names, size_t groups)
+// Whether groups of slots hold names within the load factor, seven eighths
+// full at most, so that probes stay short.
+bool within_load_factor(size_t names, size_t groups)
 {
 	return 8 * names <= 7 * GROUP * groups;
 }
@@ -38,14 +38,14 @@ bool is_sound(const HashIndex &index, const Arena &arena)
 	if (index.group_count == 0)
 		return index.fallback.empty();
 	if ((index.group_count & (index.group_count - 1)) != 0 || index.group_count > index.group_capacity ||
-	    !has_room(arena.entries, index.group_count))
+	    !within_load_factor(arena.entries, index.group_count))
 		return false;
-	size_t taken = 0;
+	size_t used = 0;
 	for (size_t g = 0; g < index.group_count; g++)
 		for (const Slot &slot : index.groups[g].slot) {
 			if (slot.ref == 0)
 				continue;
-			taken++;
+			used++;
 			bool on_probe = false;
 			for (size_t i = 0; i < PROBED_GROUPS; i++)
 				on_probe = on_probe || group_at(index, slot.hash, i) == g;
@@ -57,7 +57,7 @@ bool is_sound(const HashIndex &index, const Arena &arena)
 		if (name_of(arena, entry) != name || free_slot(index, entry->hash) != nullptr)
 			return false;
 	}
-	return taken + index.fallback.size() == arena.entries;
+	return used + index.fallback.size() == arena.entries;
 }
 #endif
 
@@ -83,10 +83,10 @@ bool grow(HashIndex &index, const Arena &arena, size_t more)
 {
 	size_t names = arena.entries + more;
 	size_t size = index.group_count;
-	if (size > 0 && has_room(names, size))
+	if (size > 0 && within_load_factor(names, size))
 		return false;
 	size = size == 0 ? FIRST_GROUPS : 2 * size;
-	while (!has_room(names, size))
+	while (!within_load_factor(names, size))
 		size *= 2;
 	if (size <= index.group_capacity) {
 		std::memset(static_cast<void *>(index.groups.get()), 0, size * sizeof(Group));

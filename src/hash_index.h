@@ -35,7 +35,8 @@ struct alignas(64) Group {
 // Invariants, while group_count > 0 (at 0 the index is unused and the
 // fallback map empty):
 // - group_count is a power of two, at most group_capacity, and the slots
-//   are at most seven eighths full: 8 * entries <= 7 * GROUP * group_count;
+//   are at most seven eighths full, the load factor:
+//   8 * entries <= 7 * GROUP * group_count;
 // - every entry of the arena is in one place only: a slot of its hash's
 //   probe, with its hash, or the fallback map, under its name, when every
 //   slot of that probe was taken as it came;
@@ -91,7 +92,7 @@ inline size_t slot_at(uint32_t hash, size_t k)
 	return {nullptr, false, found != index.fallback.end() ? found->second : 0};
 }
 
-// Puts ref, a new entry whose hash is hash, where look_up found room for
+// Puts ref, a new entry whose hash is hash, where look_up found a place for
 // it: the free slot, or the fallback map when it found none.
 void insert(HashIndex &index, const Arena &arena, const Lookup &at, uint32_t hash, uint32_t ref);
 
@@ -99,9 +100,10 @@ void insert(HashIndex &index, const Arena &arena, const Lookup &at, uint32_t has
 // into the first free slot of its probe, or the fallback map.
 void place(HashIndex &index, const Arena &arena, uint32_t hash, uint32_t ref);
 
-// Makes room in the index for more entries beside the arena's: doubles the
-// groups as often as that needs, or makes the first ones, and places every
-// entry anew. Returns whether it did, which moves every name's place.
+// Readies the index for more entries beside the arena's: when they would
+// pass the load factor, doubles the groups as often as that needs, or
+// makes the first ones, and places every entry anew. Returns whether it
+// grew, which moves every name's place.
 bool grow(HashIndex &index, const Arena &arena, size_t more);
 
 // Empties the index, keeping its slots.

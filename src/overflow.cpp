@@ -16,7 +16,7 @@ uint32_t hash_of(std::string_view name, const Key *key, uint64_t seed)
 	return static_cast<uint32_t>(hash_name(name.data(), name.size(), seed));
 }
 
-// Adds an entry for a new name, where look_up found room for it, or where
+// Adds an entry for a new name, where look_up found a place for it, or where
 // a growth of the index puts it.
 void add_new(Overflow &overflow, std::string_view name, uint32_t hash, std::string *movable, Lookup at)
 {
