@@ -7,6 +7,7 @@
 #ifndef CENSUS_HASH_INDEX_H
 #define CENSUS_HASH_INDEX_H
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <map>
