@@ -88,6 +88,7 @@ bool grow(HashIndex &index, const Arena &arena, size_t more)
 	size = size == 0 ? FIRST_GROUPS : 2 * size;
 	while (!within_load_factor(names, size))
 		size *= 2;
+	clear(index);
 	if (size <= index.group_capacity) {
 		std::memset(static_cast<void *>(index.groups.get()), 0, size * sizeof(Group));
 	} else {
@@ -97,7 +98,6 @@ bool grow(HashIndex &index, const Arena &arena, size_t more)
 		index.group_capacity = capacity;
 	}
 	index.group_count = size;
-	index.fallback.clear();
 	// The entries lie in order in the arena, their groups anywhere: those
 	// of a batch are fetched before any is placed.
 	constexpr size_t PLACED_TOGETHER = 16;
@@ -121,8 +121,10 @@ bool grow(HashIndex &index, const Arena &arena, size_t more)
 
 void clear(HashIndex &index)
 {
+	if (index.group_count > 0) // else the fallback map is empty already
+		index.fallback.clear();
 	index.group_count = 0;
-	index.fallback.clear();
+	assert(index.fallback.empty());
 }
 
 void release(HashIndex &index)
