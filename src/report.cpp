@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 #include "share.h"
 #include "system.h"
@@ -59,27 +58,24 @@ void report(Output &out, Census *census, int distinct, Overflow &overflow, int64
 	const Species *species = census->species;
 	uint16_t order[MAX_SPECIES];
 	sort_records(species, distinct, order);
-	std::vector<Ranked> rest = in_byte_order(overflow);
 
-	// The two lists merged; no name is in both. Entries sorted by name lie
-	// anywhere in the arena: each is asked for ahead.
-	constexpr size_t READ_AHEAD = 8;
-	size_t j = 0;
-	auto print_entry = [&] {
-		if (j + READ_AHEAD < rest.size())
-			prefetch(overflow, rest[j + READ_AHEAD]);
-		Counted other = counted(overflow, rest[j++]);
-		print_line(out, other.name, other.tally, total);
+	// The two lists merged; no name is in both. The records that come
+	// before each overflow name go first; those after the last, at the end.
+	int i = 0;
+	auto records_before = [&](const std::string_view *name) {
+		for (; i < distinct; i++) {
+			const Species &record = species[order[i]];
+			std::string_view record_name = name_of(record);
+			if (name != nullptr && byte_order(record_name, *name) > 0)
+				return;
+			print_record(out, record, record_name.size(), total);
+		}
 	};
-	for (int i = 0; i < distinct; i++) {
-		const Species &record = species[order[i]];
-		std::string_view name = name_of(record);
-		while (j < rest.size() && byte_order(counted(overflow, rest[j]).name, name) < 0)
-			print_entry();
-		print_record(out, record, name.size(), total);
-	}
-	while (j < rest.size())
-		print_entry();
+	for_each_in_byte_order(overflow, [&](std::string_view name, int64_t count) {
+		records_before(&name);
+		print_line(out, name, count, total);
+	});
+	records_before(nullptr);
 }
 
 void separators(Output &out, int64_t count)

@@ -209,11 +209,11 @@ TEST(Hash, NamesMadeToShareTheOverflowsSlots)
 		tally.census = census.get();
 		for (size_t i = 0; i < lines.size(); i++)
 			count_name(padded.view(i), tally);
-		ASSERT_EQ(tally.overflow.count, names.size() + MAX_SPECIES) << seed; // with the table's records
+		ASSERT_EQ(tally.overflow.arena.entries, names.size() + MAX_SPECIES) << seed; // with the table's records
 		if (seed == made_for)
-			EXPECT_GE(tally.overflow.fallback.size(), names.size() - PROBED_GROUPS * GROUP);
+			EXPECT_GE(tally.overflow.index.fallback.size(), names.size() - PROBED_GROUPS * GROUP);
 		else
-			EXPECT_EQ(tally.overflow.fallback.size(), 0u);
+			EXPECT_EQ(tally.overflow.index.fallback.size(), 0u);
 		std::map<std::string, int64_t> counts = counts_of(tally);
 		for (size_t i = 0; i < names.size(); i++)
 			ASSERT_EQ(count_in(counts, names[i]), i % 2 == 0 ? 2 : 1) << names[i] << " seed " << seed;

@@ -318,10 +318,8 @@ protected:
 	int64_t in_overflow(const std::string &name)
 	{
 		std::map<std::string, int64_t> counts;
-		for (const Ranked &entry : in_byte_order(tally.overflow)) {
-			Counted c = counted(tally.overflow, entry);
-			counts[std::string(c.name)] = c.tally;
-		}
+		for_each_in_byte_order(tally.overflow,
+				       [&counts](std::string_view name, int64_t count) { counts[std::string(name)] = count; });
 		return count_in(counts, name);
 	}
 };
@@ -333,7 +331,7 @@ TEST_F(CountName, LongNamesGoToOverflow)
 
 	EXPECT_EQ(tally.distinct, 2);
 	EXPECT_EQ(std::string(table->species[0].species_name), name30);
-	ASSERT_EQ(tally.overflow.count, 1u);
+	ASSERT_EQ(tally.overflow.arena.entries, 1u);
 	EXPECT_EQ(in_overflow(name31), 2);
 }
 
@@ -345,7 +343,7 @@ TEST_F(CountName, PastTheTableNamesGoToOverflow)
 	count_all(names);
 	count_all({"n0", "n999"});
 	ASSERT_EQ(tally.distinct, MAX_SPECIES); // the table holds every name that fitted
-	EXPECT_EQ(tally.overflow.count, 0u);
+	EXPECT_EQ(tally.overflow.arena.entries, 0u);
 	EXPECT_FALSE(tally.full);
 
 	count_all({"n1000", "n1001", "n0", "n1001", "n1001", "n999"});
@@ -353,7 +351,7 @@ TEST_F(CountName, PastTheTableNamesGoToOverflow)
 	// their counts with them, and the table's prefix ended.
 	EXPECT_TRUE(tally.full);
 	EXPECT_EQ(tally.distinct, 0);
-	ASSERT_EQ(tally.overflow.count, size_t{MAX_SPECIES} + 2);
+	ASSERT_EQ(tally.overflow.arena.entries, size_t{MAX_SPECIES} + 2);
 	EXPECT_EQ(in_overflow("n0"), 3);
 	EXPECT_EQ(in_overflow("n1"), 1);
 	EXPECT_EQ(in_overflow("n999"), 3);
@@ -376,15 +374,15 @@ TEST_F(CountName, ManyNamesPastTheTableKeepTheirCounts)
 
 	ASSERT_TRUE(tally.full);
 	// The walk over the arena's blocks finds every entry, with its count.
-	std::vector<Ranked> order = in_byte_order(tally.overflow);
-	EXPECT_EQ(order.size(), 20000u); // the table's records among them
-	EXPECT_EQ(order.size(), tally.overflow.count);
-	for (const Ranked &entry : order) {
-		Counted c = counted(tally.overflow, entry);
-		int i = std::stoi(std::string(c.name.substr(c.name.find_first_of("0123456789"))));
-		ASSERT_EQ(c.name, name_of_number(i));
-		ASSERT_EQ(c.tally, i % 4 + 1) << c.name;
-	}
+	size_t visited = 0;
+	for_each_in_byte_order(tally.overflow, [&](std::string_view name, int64_t count) {
+		visited++;
+		int i = std::stoi(std::string(name.substr(name.find_first_of("0123456789"))));
+		ASSERT_EQ(name, name_of_number(i));
+		ASSERT_EQ(count, i % 4 + 1) << name;
+	});
+	EXPECT_EQ(visited, 20000u); // the table's records among them
+	EXPECT_EQ(visited, tally.overflow.arena.entries);
 }
 
 TEST_F(CountName, EachDataSetStartsWithAnEmptyOverflow)
@@ -426,7 +424,7 @@ TEST_F(CountName, NoHeapWithinLimits)
 	counting = false;
 	EXPECT_EQ(allocations, 0);
 	EXPECT_EQ(tally.distinct, MAX_SPECIES);
-	EXPECT_EQ(tally.overflow.count, 0u);
+	EXPECT_EQ(tally.overflow.arena.entries, 0u);
 }
 
 TEST_F(CountName, OverflowLookupBuildsNoString)
@@ -447,13 +445,13 @@ TEST_F(CountName, NameTooLongForTheArenaTakesItsString)
 	std::string movable(ARENA_NAME_MAX + 1, 'z');
 	const char *bytes = movable.data();
 	count_name(movable, tally, &movable);
-	ASSERT_EQ(tally.overflow.long_names.size(), 1u);
-	EXPECT_EQ(tally.overflow.long_names[0].data(), bytes); // taken, not copied
+	ASSERT_EQ(tally.overflow.arena.long_names.size(), 1u);
+	EXPECT_EQ(tally.overflow.arena.long_names[0].data(), bytes); // taken, not copied
 	EXPECT_EQ(in_overflow(std::string(ARENA_NAME_MAX + 1, 'z')), 1);
 }
 
 // Names past the table in shapes that the sort must take apart beyond the
-// twenty bytes a Ranked holds: shared prefixes of every length, names that
+// twenty bytes a SortKey holds: shared prefixes of every length, names that
 // are prefixes of others at the window's edges, bytes above 0x7f where the
 // window's words meet, and names kept outside the arena.
 TEST(Report, PastTheTableNamesComeInByteOrder)

@@ -57,10 +57,8 @@ inline std::map<std::string, int64_t> counts_of(Tally &tally)
 	std::map<std::string, int64_t> counts;
 	for (int i = 0; i < tally.distinct; i++)
 		counts[std::string(name_of(tally.census->species[i]))] += tally.census->species[i].tally;
-	for (const Ranked &entry : in_byte_order(tally.overflow)) {
-		Counted c = counted(tally.overflow, entry);
-		counts[std::string(c.name)] += c.tally;
-	}
+	for_each_in_byte_order(tally.overflow,
+			       [&counts](std::string_view name, int64_t count) { counts[std::string(name)] += count; });
 	return counts;
 }
 

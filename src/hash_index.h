@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: ISC
+// The hash index over the arena's entries: open addressing in groups of
+// eight slots, a cache line each. A name whose probe finds its groups full,
+// as names made to share a hash under a known key would, goes to an ordered
+// fallback map, so that no input makes a look-up cost more than a few
+// groups and a logarithm.
+#ifndef CENSUS_HASH_INDEX_H
+#define CENSUS_HASH_INDEX_H
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string_view>
+
+#include "arena.h"
+#include "blocks.h"
+
+// The hash of an entry's name and the entry's reference; ref 0 when free.
+struct Slot {
+	uint32_t hash;
+	uint32_t ref;
+};
+
+// A probe looks at a group at a time, at most PROBED_GROUPS of them before
+// the name goes to the fallback map: enough that names spread by the hash
+// all but never reach it.
+constexpr size_t GROUP = 8;
+constexpr size_t PROBED_GROUPS = 8;
+struct alignas(64) Group {
+	Slot slot[GROUP];
+};
+
+// The index of one data set's entries. Its slots stay from one data set
+// to the next, but for those too big to keep beside the sort's memory.
+// Invariants, while group_count > 0 (at 0 the index is unused and the
+// fallback map empty):
+// - group_count is a power of two, at most group_capacity, and the slots
+//   are at most seven eighths full, the load factor:
+//   8 * entries <= 7 * GROUP * group_count;
+// - every entry of the arena is in one place only: a slot of its hash's
+//   probe, with its hash, or the fallback map, under its name, when every
+//   slot of that probe was taken as it came;
+// - a slot once taken stays so until a growth places every entry anew, so
+//   a name in the fallback map has a full probe, and a free slot on a
+//   probe says that the name is nowhere.
+struct HashIndex {
+	Block<Group> groups; // group_capacity groups, the first group_count in use
+	size_t group_capacity = 0;
+	size_t group_count = 0;
+	std::map<std::string_view, uint32_t> fallback; // names in the arena, by their entries
+};
+
+// Where a look-up found a name: the slot that holds it, or the free slot
+// where it would go; or neither, when its probe's groups are full, and
+// then its entry in the fallback map, if it has one.
+struct Lookup {
+	Slot *slot;
+	bool held;    // the slot holds the name
+	uint32_t ref; // in the fallback map, or 0
+};
+
+// Group i of a hash's probe. Triangular steps visit every group of a
+// power of two of them.
+inline size_t group_at(const HashIndex &index, uint32_t hash, size_t i)
+{
+	return (hash + i * (i + 1) / 2) & (index.group_count - 1);
+}
+
+// Slot k of a hash's probe within its group: from a place of its own, so
+// that most names are found at the first slot they look at.
+inline size_t slot_at(uint32_t hash, size_t k)
+{
+	return (hash >> 24 ^ k) & (GROUP - 1);
+}
+
+// Looks for name, whose hash is hash, in an index in use.
+[[gnu::always_inline]] inline Lookup look_up(HashIndex &index, const Arena &arena, std::string_view name,
+					     uint32_t hash)
+{
+	assert(index.group_count > 0);
+	for (size_t i = 0; i < PROBED_GROUPS; i++) {
+		Group &group = index.groups[group_at(index, hash, i)];
+		for (size_t k = 0; k < GROUP; k++) {
+			Slot &slot = group.slot[slot_at(hash, k)];
+			if (slot.ref == 0)
+				return {&slot, false, 0};
+			if (slot.hash == hash && holds(arena, slot.ref, name))
+				return {&slot, true, 0};
+		}
+	}
+	auto found = index.fallback.find(name);
+	return {nullptr, false, found != index.fallback.end() ? found->second : 0};
+}
+
+// Puts ref, a new entry whose hash is hash, where look_up found a place for
+// it: the free slot, or the fallback map when it found none.
+void insert(HashIndex &index, const Arena &arena, const Lookup &at, uint32_t hash, uint32_t ref);
+
+// Puts ref, an entry whose hash is hash and which the index does not hold,
+// into the first free slot of its probe, or the fallback map.
+void place(HashIndex &index, const Arena &arena, uint32_t hash, uint32_t ref);
+
+// Readies the index for more entries beside the arena's: when they would
+// pass the load factor, doubles the groups as often as that needs, or
+// makes the first ones, and places every entry anew. Returns whether it
+// grew, which moves every name's place.
+bool grow(HashIndex &index, const Arena &arena, size_t more);
+
+// Empties the index, keeping its slots.
+void clear(HashIndex &index);
+
+// Empties the index, and gives back its slots when they are too many to
+// keep beside the sort.
+void release(HashIndex &index);
+
+// Starts the load of the group a hash's probe looks at first.
+inline void prefetch_group(const HashIndex &index, uint32_t hash)
+{
+	__builtin_prefetch(&index.groups[group_at(index, hash, 0)]);
+}
+
+// Starts the load of the entry of the name a hash's first slot holds, if
+// it holds one of that hash: where most names are found.
+inline void prefetch_entry(const HashIndex &index, const Arena &arena, uint32_t hash)
+{
+	const Slot &slot = index.groups[group_at(index, hash, 0)].slot[slot_at(hash, 0)];
+	if (slot.hash == hash && slot.ref != 0)
+		__builtin_prefetch(entry_at(arena, slot.ref));
+}
+
+#endif
