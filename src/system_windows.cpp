@@ -22,7 +22,8 @@ void binary_streams()
 bool is_terminal(int fd)
 {
 	DWORD mode;
-	auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+	// The runtime gives the descriptor's handle as a number.
+	auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd)); // NOLINT(performance-no-int-to-ptr)
 	return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
