@@ -282,14 +282,16 @@ char find_delimiter(Table &t)
 	for (;;) {
 		size_t seen[sizeof DELIMITERS] = {};
 		bool quoted = false;
-		size_t k = t.pos;
+		size_t k = t.pos, begin = t.pos; // the header begins past the blank lines, as next_row reads them
 		for (; k < t.len; k++) {
 			char c = t.block[k];
 			if (c == '"' && t.quotes)
 				quoted = !quoted;
-			else if (!quoted && (c == '\n' || c == '\r'))
-				break;
-			else if (!quoted)
+			else if (!quoted && (c == '\n' || c == '\r')) {
+				if (k != begin)
+					break;
+				begin = k + 1;
+			} else if (!quoted)
 				for (size_t d = 0; d < sizeof DELIMITERS; d++)
 					seen[d] += c == DELIMITERS[d];
 		}

@@ -126,6 +126,7 @@ TEST(SetsTable, Delimiter)
 		{"a,b;c\n", ','},               // a tie goes to the comma
 		{"a;b\tc|d\n", ';'},
 		{"\xef\xbb\xbf" "a;b\n", ';'},
+		{"\n\r\n\ra;b\n", ';'}, // blank lines before the header are no header
 	};
 	for (const Case &c : cases)
 		for (size_t size : {1, 2, 4096}) {
