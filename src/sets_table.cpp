@@ -285,13 +285,27 @@ char find_delimiter(Table &t)
 		size_t k = t.pos, begin = t.pos; // the header begins past the blank lines, as next_row reads them
 		for (; k < t.len; k++) {
 			char c = t.block[k];
-			if (c == '"' && t.quotes)
-				quoted = !quoted;
-			else if (!quoted && (c == '\n' || c == '\r')) {
+			// Quotes as the rows are read: one opens only where a field
+			// begins, and a doubled one inside is text.
+			if (quoted && c == '"') {
+				if (k + 1 == t.len && !t.ended) {
+					k = t.len; // it may be the first of two: read on
+					break;
+				}
+				if (k + 1 < t.len && t.block[k + 1] == '"')
+					k++;
+				else
+					quoted = false;
+			} else if (quoted)
+				continue;
+			else if (c == '"' && t.quotes &&
+				(k == begin || std::memchr(DELIMITERS, t.block[k - 1], sizeof DELIMITERS) != nullptr))
+				quoted = true;
+			else if (c == '\n' || c == '\r') {
 				if (k != begin)
 					break;
 				begin = k + 1;
-			} else if (!quoted)
+			} else
 				for (size_t d = 0; d < sizeof DELIMITERS; d++)
 					seen[d] += c == DELIMITERS[d];
 		}

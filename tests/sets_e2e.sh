@@ -84,6 +84,8 @@ row 'tabs, a quoted cell holding a tab and a quote' '-n Name -g Site' \
 	'1\n\nHeron\tGrey "big"\nCoot\n' 0
 row 'delimiter given, not the one found' '-d ; -n c' 'a,b;c\n1,2;3\n' '1\n\n3\n' 0
 row 'blank lines before a semicolon header' '-n b' '\xef\xbb\xbf\r\n\r\na;b\r\n1;x\r\n' '1\n\nx\n' 0
+row 'a quote inside a header cell is a byte' '-n Species' 'Size 5";Species;Site\n1;"Heron, Grey";M\n' \
+	'1\n\nHeron, Grey\n' 0
 row 'delimiter given as tab' '-d tab -n b' 'a\tb\n1\t2;3\n' '1\n\n2;3\n' 0
 row 'a cell over three lines, folded; blanks trimmed' '-n Species -g Site' \
 	'Site,Species\nMarsh,"Heron,\n  Grey\r\n\r\n(juv.)"\n Marsh ,Coot \n' \

@@ -123,14 +123,23 @@ def plural(n, one, many):
 
 def find_delimiter(data, quotes):
     seen = {c: 0 for c in b",;\t|"}
-    inside = False
-    for c in data:
-        if c == ord('"') and quotes:
-            inside = not inside
-        elif not inside and c in b"\r\n":
+    data = data.lstrip(b"\r\n")  # blank lines before the header
+    inside, k = False, 0
+    while k < len(data):
+        c = data[k]
+        if inside:
+            if c == ord('"'):
+                if data[k + 1:k + 2] == b'"':
+                    k += 1
+                else:
+                    inside = False
+        elif c == ord('"') and quotes and (k == 0 or data[k - 1] in seen):
+            inside = True
+        elif c in b"\r\n":
             break
-        elif not inside and c in seen:
+        elif c in seen:
             seen[c] += 1
+        k += 1
     best = ord(",")
     for c in b",;\t|":
         if seen[c] > seen[best]:

@@ -127,6 +127,10 @@ TEST(SetsTable, Delimiter)
 		{"a;b\tc|d\n", ';'},
 		{"\xef\xbb\xbf" "a;b\n", ';'},
 		{"\n\r\n\ra;b\n", ';'}, // blank lines before the header are no header
+		{"Size 5\";b;c\n1;\"x, y\";z\n", ';'}, // a quote inside a field is a byte
+		{"a\"b;c\n", ';'},
+		{"\"a \"\"b,c\"\"\";d\n", ';'}, // a doubled quote does not close
+		{"\"a\"x\"b,c;d;e\n", ';'},      // nor does one after a closing quote open
 	};
 	for (const Case &c : cases)
 		for (size_t size : {1, 2, 4096}) {
