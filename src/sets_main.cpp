@@ -51,6 +51,10 @@ int open_file(const std::string &path, int flags)
 {
 	return _wopen(wide(path).c_str(), flags | _O_BINARY, 0666);
 }
+
+void hold_standard_descriptors()
+{
+}
 #else
 std::vector<std::string> arguments(int argc, char **argv)
 {
@@ -61,6 +65,16 @@ int open_file(const std::string &path, int flags)
 {
 	return open(path.c_str(), flags, 0666);
 }
+
+// A standard descriptor the shell closed (>&-) is held by /dev/null, opened
+// the other way, so that the groups' file cannot take its number and get
+// census's input or the messages, and its reads or writes still fail.
+void hold_standard_descriptors()
+{
+	for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+		if (fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+			open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+}
 #endif
 
 } // namespace
@@ -68,6 +82,7 @@ int open_file(const std::string &path, int flags)
 // Reads the table named, or standard input, and writes census's input.
 int main(int argc, char **argv)
 {
+	hold_standard_descriptors();
 	binary_streams();
 	Options options;
 	std::string why;

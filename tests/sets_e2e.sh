@@ -218,6 +218,20 @@ if [ "$line_end" = lf ] && [ -e /dev/full ]; then
 	check 'groups file is full: no census input' $? "status $status, $(cat "$work/err")"
 fi
 
+# A standard descriptor the shell closed: the groups' file must not take its
+# number, so that neither census's input nor the messages go into it.
+if [ "$line_end" = lf ]; then
+	printf 'Site,Species\n M ,Heron\n' >"$work/in"
+	"$sets" -n Species -g Site -l "$work/groups" <"$work/in" >&- 2>"$work/err"
+	status=$?
+	[ "$status" = 1 ] && [ "$(cat "$work/groups")" = M ] && grep -q '^census-sets: write error' "$work/err"
+	check 'standard output closed: an error, and the groups alone in their file' $? "status $status, $(cat "$work/groups")"
+	"$sets" -n Species -g Site -l "$work/groups" <"$work/in" >"$work/out" 2>&-
+	status=$?
+	[ "$status" = 0 ] && [ "$(cat "$work/groups")" = M ] && [ "$(cat "$work/out")" = "$(printf '1\n\nHeron')" ]
+	check 'standard error closed: the groups alone in their file' $? "status $status, $(cat "$work/groups")"
+fi
+
 # The example export, as the recipes read it.
 examples=$(cd "$(dirname "$0")/../examples" && pwd)
 cp "$examples/sightings.csv" "$work/in"
