@@ -377,12 +377,14 @@ int take_row(Run &run)
 		size = to_utf8(run.o.encoding, name, room);
 	}
 	if (!name_taken(run.groups, g, size, count)) {
+		// Without group columns the one set has no name to give.
 		std::string group = run.groups.list[g].key;
 		for (char &c : group)
 			c = c == '\n' ? ' ' : c;
-		return fail(run.err, "%s: the counts of the group %s add up to more than census counts, %lld",
-			where(run.table).c_str(), quoted(group.substr(0, group.empty() ? 0 : group.size() - 1)).c_str(),
-			static_cast<long long>(INT64_MAX));
+		if (!group.empty())
+			group = " of the group " + quoted(group.substr(0, group.size() - 1));
+		return fail(run.err, "%s: the counts%s add up to more than census counts, %lld", where(run.table).c_str(),
+			group.c_str(), static_cast<long long>(INT64_MAX));
 	}
 	return 0;
 }

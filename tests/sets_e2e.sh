@@ -141,6 +141,9 @@ row 'count past 64 bits' '-n Species -w Count' 'Species,Count\nHeron,18446744073
 row 'counts that add up past what census counts' '-n Species -g Site -w Count' \
 	'Site,Species,Count\nM,Heron,9223372036854775807\nS,Coot,1\nM,Teal,1\n' '' 1 \
 	"census-sets: row 4: the counts of the group 'M' add up to more than census counts, 9223372036854775807\n"
+row 'counts past what census counts, without groups' '-n Species -w Count' \
+	'Species,Count\nHeron,9223372036854775807\nCoot,1\n' '' 1 \
+	"census-sets: row 3: the counts add up to more than census counts, 9223372036854775807\n"
 row 'code page 1252' '-e cp1252 -n Esp\xc3\xa8ce -g Site' \
 	'Site;Esp\xe8ce\n\xc9tang;H\xe9ron cendr\xe9\n\xc9tang;\x93Grebe\x94 \x80\n' \
 	'1\n\nH\xc3\xa9ron cendr\xc3\xa9\n\xe2\x80\x9cGrebe\xe2\x80\x9d \xe2\x82\xac\n' 0

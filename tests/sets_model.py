@@ -257,8 +257,8 @@ def run(o, data):
             raise Failure(bad(row, line, columns[0], name))
         if entry[1] + count > MOST:
             label = key.replace(b"\n", b" ")[:-1].decode("utf-8", "surrogateescape")
-            raise Failure(f"{where(row, line)}: the counts of the group {quoted(label)} add up to more than "
-                          f"census counts, {MOST}")
+            of = f" of the group {quoted(label)}" if key else ""
+            raise Failure(f"{where(row, line)}: the counts{of} add up to more than census counts, {MOST}")
         entry[1] += count
         entry[0] += [utf8] * count
 
