@@ -305,10 +305,12 @@ bool append_utf8(Run &run, std::string_view text, std::string &into)
 // The message for a cell its encoding does not allow.
 int bad_bytes(Run &run, size_t slot, std::string_view text)
 {
-	std::string at = where(run.table), column = quoted(run.column[slot]);
+	// A plain list has no columns, and its rows are its lines.
+	std::string at = run.o.list ? "line " + std::to_string(run.table.row)
+	                            : where(run.table) + ", column " + quoted(run.column[slot]);
 	if (text.find('\0') != std::string_view::npos)
-		return fail(run.err, "%s, column %s: a NUL byte, which would end the name there", at.c_str(), column.c_str());
-	return fail(run.err, "%s, column %s: bytes that are not UTF-8; %s", at.c_str(), column.c_str(), OTHER_ENCODINGS);
+		return fail(run.err, "%s: a NUL byte, which would end the name there", at.c_str());
+	return fail(run.err, "%s: bytes that are not UTF-8; %s", at.c_str(), OTHER_ENCODINGS);
 }
 
 // The count of a row: a whole number of 0 or more; false when it is not one.

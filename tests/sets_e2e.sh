@@ -187,7 +187,9 @@ row 'empty list' '--list' '' '1\n\n' 0
 row 'list in UTF-16' '--list' '\xfe\xff\0H\0\n' '' 1 \
 	"census-sets: the input is UTF-16 (it begins with a byte order mark): convert it to UTF-8, with iconv -f UTF-16 -t UTF-8 or PowerShell's -Encoding utf8\n"
 row 'list in code page 1252' '--list -e cp1252' 'H\xe9ron\n' '1\n\nH\xc3\xa9ron\n' 0
-row 'list not UTF-8' '--list' 'Heron\nH\xe9ron\n' '' 1 "census-sets: row 2, column '': $notutf8\n"
+row 'list not UTF-8' '--list' 'Heron\nH\xe9ron\n' '' 1 "census-sets: line 2: $notutf8\n"
+row 'list with a NUL, as UTF-16 without its mark has' '--list' 'H\0e\0\n\0' '' 1 \
+	"census-sets: line 1: a NUL byte, which would end the name there\n"
 
 # The command line.
 usage='usage: census-sets -n NAME-COLUMN [-g GROUP-COLUMN]... [-w COUNT-COLUMN] [-l GROUPS-FILE]\n                   [-d DELIMITER] [-e ENCODING] [-r] [FILE]\n       census-sets --list [-e ENCODING] [FILE]\n'

@@ -254,7 +254,7 @@ def run(o, data):
         entry = sets.setdefault(key, [[], 0])
         utf8 = decode(name, enc)
         if utf8 is None:
-            raise Failure(bad(row, line, columns[0], name))
+            raise Failure(bad(row, line, None if o.get("list") else columns[0], name))
         if entry[1] + count > MOST:
             label = key.replace(b"\n", b" ")[:-1].decode("utf-8", "surrogateescape")
             of = f" of the group {quoted(label)}" if key else ""
@@ -279,9 +279,10 @@ def run(o, data):
 
 
 def bad(row, line, column, text):
+    at = f"line {line}" if column is None else f"{where(row, line)}, column {quoted(column)}"
     if b"\0" in text:
-        return f"{where(row, line)}, column {quoted(column)}: a NUL byte, which would end the name there"
-    return f"{where(row, line)}, column {quoted(column)}: bytes that are not UTF-8; {OTHER}"
+        return f"{at}: a NUL byte, which would end the name there"
+    return f"{at}: bytes that are not UTF-8; {OTHER}"
 
 
 def sets(options, data):
