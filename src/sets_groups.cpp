@@ -7,6 +7,9 @@
 #include <limits>
 #include <new>
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 namespace {
 
 // Room for extra more bytes at the end of group's names, grown by half
@@ -26,6 +29,11 @@ void reserve(NameSet &group, size_t extra)
 }
 
 } // namespace
+
+size_t KeyHash::operator()(std::string_view key) const
+{
+	return static_cast<size_t>(XXH3_64bits_withSeed(key.data(), key.size(), seed));
+}
 
 uint32_t group_of(Groups &groups, std::string_view key)
 {

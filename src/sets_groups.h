@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "output.h"
+#include "system.h"
 
 // One data set. names holds its rows' names, each followed by a line feed,
 // and in a weighted table each preceded by its count, 8 bytes in the
@@ -26,13 +27,13 @@ struct NameSet {
 	int64_t total = 0;
 };
 
-// A hash of keys that finds a std::string key from a std::string_view.
+// A hash of keys that finds a std::string key from a std::string_view,
+// under a seed drawn for each table, so that no table made in advance can
+// put its groups in one bucket and make each row's search a long one.
 struct KeyHash {
 	using is_transparent = void;
-	size_t operator()(std::string_view key) const
-	{
-		return std::hash<std::string_view>{}(key);
-	}
+	uint64_t seed = fresh_seed();
+	size_t operator()(std::string_view key) const;
 };
 
 // The groups in the order they first came, and the index that finds each

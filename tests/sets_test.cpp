@@ -13,6 +13,7 @@
 #include "memory_files.h"
 #include "sets.h"
 #include "sets_encoding.h"
+#include "sets_groups.h"
 #include "sets_table.h"
 
 namespace {
@@ -207,6 +208,22 @@ TEST(SetsEncoding, CodePages)
 	EXPECT_TRUE(encoding_named("Windows-1252", &e) && e == Encoding::cp1252);
 	EXPECT_TRUE(encoding_named("ISO-8859-1", &e) && e == Encoding::latin1);
 	EXPECT_FALSE(encoding_named("utf-16", &e));
+}
+
+// The groups' hash is keyed afresh for each table, so that groups made to
+// share a bucket under one key do not under the next.
+TEST(SetsGroups, HashIsKeyedForEachTable)
+{
+	Groups one, two;
+	const std::string key = "Marsh\n";
+	EXPECT_NE(one.index.hash_function()(key), two.index.hash_function()(key));
+	EXPECT_NE(one.index.hash_function()(key), std::hash<std::string_view>{}(key));
+	EXPECT_EQ(one.index.hash_function()(key), one.index.hash_function()(std::string_view(key)));
+	uint32_t marsh = group_of(one, "Marsh\n"), spit = group_of(one, "Spit\n");
+	EXPECT_EQ(group_of(one, "Marsh\n"), marsh);
+	EXPECT_EQ(group_of(one, "Spit\n"), spit);
+	EXPECT_NE(marsh, spit);
+	free_groups(one);
 }
 
 // census-sets over a table read a few bytes at a time writes what it
