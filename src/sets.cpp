@@ -139,11 +139,15 @@ bool parse_options(const std::vector<std::string> &arguments, Options &o, std::s
 			return false;
 		}
 		std::string value;
+		bool given = true;
 		if (a.size() > 2)
 			value = a.substr(2);
 		else if (k + 1 < arguments.size())
 			value = arguments[++k];
-		else {
+		else
+			given = false;
+		// An empty count column or groups' file would read as none given.
+		if (!given || (value.empty() && (option == 'w' || option == 'l'))) {
 			*why = std::string("option -") + option + " needs a value";
 			return false;
 		}

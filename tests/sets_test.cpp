@@ -210,6 +210,22 @@ TEST(SetsEncoding, CodePages)
 	EXPECT_FALSE(encoding_named("utf-16", &e));
 }
 
+// An empty count column or groups' file, as an unset shell variable gives,
+// is refused, not read as no -w or -l: shares of rows would pass for shares
+// of individuals.
+TEST(Sets, EmptyOptionValues)
+{
+	for (const char *option : {"-w", "-l"}) {
+		Options o;
+		std::string why;
+		EXPECT_FALSE(parse_options({"-n", "Species", "-g", "Site", option, ""}, o, &why)) << option;
+		EXPECT_EQ(why, std::string("option ") + option + " needs a value");
+	}
+	Options o;
+	std::string why;
+	EXPECT_TRUE(parse_options({"-n", "Species", "-g", "", "-w", "Count"}, o, &why)) << why; // a column named ''
+}
+
 // The groups' hash is keyed afresh for each table, so that groups made to
 // share a bucket under one key do not under the next.
 TEST(SetsGroups, HashIsKeyedForEachTable)
