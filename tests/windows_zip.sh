@@ -12,7 +12,9 @@ source=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/checks.sh"
-export WINEDEBUG=-all
+# wine reads a command line's bytes in the Unix locale's encoding: UTF-8,
+# as a Windows console holds its arguments, not ASCII where none is set.
+export WINEDEBUG=-all LC_ALL=C.UTF-8
 version=$(sed -n 's/^project(census VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 case $(objdump -f "$build/census.exe" 2>/dev/null) in
