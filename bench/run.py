@@ -46,7 +46,7 @@ from dataclasses import dataclass
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-sys.path[:0] = [str(ROOT / "bench"), str(ROOT / "tests")]
+sys.path[:0] = [str(ROOT / "bench"), str(ROOT / "tests" / "model")]
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 import inputs  # noqa: E402
 import report  # noqa: E402
@@ -668,8 +668,8 @@ def table_tools(table, sets, census):
         tools.append(Tool("Miller", [["mlr", "--icsv", "--opprint", "count-distinct", "-f", f"{group},{name}",
                                       "then", "fraction", "-f", "count", "-p", "-g", group]], needs=("mlr",)))
         tools.append(Tool("Python csv + Counter", [[sys.executable, "-c", Program("PYTHON_CSV"), name, group,
-                                                     str(ROOT / "tests")]], "report",
-                          display=[["python3", "-c", Program("PYTHON_CSV"), name, group, "tests"]]))
+                                                     str(ROOT / "tests" / "model")]], "report",
+                          display=[["python3", "-c", Program("PYTHON_CSV"), name, group, "tests/model"]]))
     tools[1].name = "cut -f" if "-d," not in table.cut else "cut -d,"
     return [t for t in tools if all(present(n) for n in t.needs)]
 

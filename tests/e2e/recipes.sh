@@ -1,6 +1,6 @@
 #!/bin/bash
 # SPDX-License-Identifier: ISC
-# The recipes' programs on exports as they come (tests/recipes/): a byte
+# The recipes' programs on exports as they come (tests/e2e/recipes/): a byte
 # order mark, CR LF, a line break inside a cell, empty cells and columns
 # of other names; a log whose field is sometimes empty, and one that is
 # tab-separated; sites whose names are long, accented or written with a
@@ -16,7 +16,7 @@ examples=$(cd "$examples" && pwd)
 fixtures=$(cd "$(dirname "$0")/recipes" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/../checks.sh"
 
 mkdir "$work/bin"
 ln -s "$census" "$work/bin/census"

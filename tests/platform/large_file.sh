@@ -8,7 +8,7 @@ census=${1:?usage: large_file.sh path/to/census [lf|crlf]}
 line_end=${2:-lf}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/../checks.sh"
 
 printf '2\n\nA\nB\0' >"$work/in"
 truncate -s $((4300 * 1024 * 1024)) "$work/in"

@@ -4,7 +4,7 @@
 # run to run, so that no list can be made in advance for it.
 set -u
 refused_seed=${1:?usage: refused_seed.sh path/to/refused_seed}
-. "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/../checks.sh"
 
 keys=()
 for _ in 1 2 3; do

@@ -6,7 +6,7 @@
 set -u
 census=${1:?usage: e2e.sh path/to/census [lf|crlf]}
 line_end=${2:-lf}
-examples=$(cd "$(dirname "$0")/../examples" && pwd)
+examples=$(cd "$(dirname "$0")/../../examples" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 passed=0 failed=0

@@ -11,7 +11,7 @@ line_end=${2:-lf}
 census=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/../checks.sh"
 
 # Messages as the platform ends their lines.
 as_written() {
@@ -238,7 +238,7 @@ if [ "$line_end" = lf ]; then
 fi
 
 # The example export, as the recipes read it.
-examples=$(cd "$(dirname "$0")/../examples" && pwd)
+examples=$(cd "$(dirname "$0")/../../examples" && pwd)
 cp "$examples/sightings.csv" "$work/in"
 run_sets -n Species -g Site
 status=$?

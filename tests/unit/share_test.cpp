@@ -14,7 +14,7 @@ namespace {
 
 TEST(Share, AsTheExtendedFormatRoundsIt)
 {
-	// Found by tests/double_roundings.py: a machine whose long double is
+	// Found by tests/model/double_roundings.py: a machine whose long double is
 	// IEEE quad, or double, forms another double for each of these.
 	const struct {
 		int64_t tally, total;

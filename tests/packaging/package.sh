@@ -6,10 +6,10 @@
 set -u
 build=${1:?usage: package.sh build-folder}
 build=$(cd "$build" && pwd)
-source=$(cd "$(dirname "$0")/.." && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/../checks.sh"
 
 version=$(sed -n 's/^project(census VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 page=$build/census.1

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: ISC
 // The names' hash, as each instruction set makes it: its bits spread on
-// the families of names users have, and names made to collide under one
-// key neither slow census past a few groups and a logarithm under it nor
-// collide under another.
+// the families of names users have, and names made to share a first slot
+// in the table under one key are counted apart under it and share no more
+// than random names under another. (The overflow's index under such names
+// is tested in hash_index_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "colliding_names.h"
 #include "cpu.h"
 #include "name_hash.h"
 #include "overflow.h"
@@ -27,13 +29,6 @@ constexpr uint64_t SEEDS[] = {0, 0x9e3779b97f4a7c15u, 20261218};
 // The bits of a name's hash that choose its first slot in the table.
 constexpr uint64_t FIRST_SLOT = ~uint64_t{0} << (64 - SLOT_BITS);
 
-// The hash of a name shorter than LINE_SIZE under seed, as the set in use
-// makes it.
-uint64_t hash_of(const std::string &name, uint64_t seed)
-{
-	return key_for(name, name_key(seed)).hash;
-}
-
 // Pairs of names whose hashes agree in the bits that mask keeps.
 size_t pairs_sharing(const std::vector<std::string> &names, uint64_t seed, uint64_t mask)
 {
@@ -48,15 +43,6 @@ size_t pairs_sharing(const std::vector<std::string> &names, uint64_t seed, uint6
 		pairs += (j - i) * (j - i - 1) / 2;
 	}
 	return pairs;
-}
-
-// A name made by printf.
-template <typename... Args>
-std::string named(const char *format, Args... args)
-{
-	char name[64];
-	std::snprintf(name, sizeof name, format, args...);
-	return name;
 }
 
 struct Family {
@@ -119,24 +105,6 @@ TEST(Hash, SpreadOnFamiliesOfNames)
 	}
 }
 
-// count names, made from a counter, whose hashes under seed agree with
-// the first one's in the bits mask keeps: names made to collide by anyone
-// who knows the key.
-std::vector<std::string> colliding(size_t count, uint64_t seed, uint64_t mask)
-{
-	std::vector<std::string> names;
-	uint64_t want = 0;
-	for (unsigned i = 0; names.size() < count; i++) {
-		std::string name = named("k%08x", i);
-		uint64_t kept = hash_of(name, seed) & mask;
-		if (names.empty())
-			want = kept;
-		if (kept == want)
-			names.push_back(name);
-	}
-	return names;
-}
-
 TEST(Hash, TwoNamesThatShareAFirstSlotAreTwoRecords)
 {
 	auto census = std::make_unique<Census>();
@@ -182,42 +150,6 @@ TEST(Hash, NamesMadeToShareAFirstSlot)
 	}
 	EXPECT_EQ(pairs_sharing(names, made_for, FIRST_SLOT), names.size() * (names.size() - 1) / 2);
 	EXPECT_LE(pairs_sharing(names, other, FIRST_SLOT), 10u); // random: 120 names in 4096 slots, 1.7 pairs
-}
-
-TEST(Hash, NamesMadeToShareTheOverflowsSlots)
-{
-	// 5000 names past a full table whose slot hashes agree in their low 10
-	// bits under one key: their probes start at one group at every size
-	// the overflow takes for them. Past a few groups they go to the
-	// fallback map, so that a look-up never costs more than those groups
-	// and a search of an ordered map; under another key they spread, and
-	// none does.
-	const uint64_t made_for = 7, other = 8;
-	std::vector<std::string> names = colliding(5000, made_for, 0x3ff);
-	std::vector<std::string> lines;
-	for (int i = 0; i < MAX_SPECIES; i++)
-		lines.push_back(named("t%d", i)); // fills the table
-	for (int round = 0; round < 2; round++)
-		for (size_t i = 0; i < names.size(); i++)
-			if (round == 0 || i % 2 == 0)
-				lines.push_back(names[i]);
-	PaddedNames padded(lines);
-	for (uint64_t seed : {made_for, other}) {
-		auto census = std::make_unique<Census>();
-		census->key = name_key(seed);
-		Tally tally;
-		tally.census = census.get();
-		for (size_t i = 0; i < lines.size(); i++)
-			count_name(padded.view(i), tally);
-		ASSERT_EQ(tally.overflow.arena.entries, names.size() + MAX_SPECIES) << seed; // with the table's records
-		if (seed == made_for)
-			EXPECT_GE(tally.overflow.index.fallback.size(), names.size() - PROBED_GROUPS * GROUP);
-		else
-			EXPECT_EQ(tally.overflow.index.fallback.size(), 0u);
-		std::map<std::string, int64_t> counts = counts_of(tally);
-		for (size_t i = 0; i < names.size(); i++)
-			ASSERT_EQ(count_in(counts, names[i]), i % 2 == 0 ? 2 : 1) << names[i] << " seed " << seed;
-	}
 }
 
 } // namespace

@@ -8,10 +8,10 @@
 set -u
 build=${1:?usage: windows_zip.sh path/to/mingw-build}
 build=$(cd "$build" && pwd)
-source=$(cd "$(dirname "$0")/.." && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/../checks.sh"
 # wine reads a command line's bytes in the Unix locale's encoding: UTF-8,
 # as a Windows console holds its arguments, not ASCII where none is set.
 export WINEDEBUG=-all LC_ALL=C.UTF-8
@@ -64,7 +64,7 @@ grep -q 'CR LF' <<<"$html" && grep -q 'cmd.exe' <<<"$html" && ! grep -q -e SIGPI
 check "its census.html is the Windows manual: CR LF, cmd.exe, no SIGPIPE nor printf(3)" $?
 grep -qF "BUGS Report bugs to $address." <<<"$html"
 check "its census.html's BUGS gives the address of CENSUS_CONTACT, $address" $?
-bash "$source/tests/manual_html.sh" "$folder/census.html" "$version" >"$work/html.log"
+bash "$source/tests/packaging/manual_html.sh" "$folder/census.html" "$version" >"$work/html.log"
 check "Chromium shows its census.html as census.css has it" $? "$(grep -v '^ok' "$work/html.log")"
 cp "$folder"/census-*.png "$build/" 2>/dev/null
 
@@ -105,6 +105,6 @@ sys.exit(size != -11 or xs != int(sys.argv[1]) or end != b" 100.0000\r\n")' "$si
 	check "its census.exe counts a line of 600 MB" $? "$(head -c 200 "$work/err")"
 fi
 
-python3 "$source/tests/windows_pages.py" "$folder" >"$work/pages.log"
+python3 "$source/tests/packaging/windows_pages.py" "$folder" >"$work/pages.log"
 check "every command of README.txt and census.html prints what the page shows" $? "$(grep -v '^ok' "$work/pages.log")"
 finish

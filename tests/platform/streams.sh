@@ -10,7 +10,7 @@ faults=${2:+$(realpath "$2")}
 shared_runtime=${3:-$census}
 work=$(mktemp -d)
 trap 'rm -rf "$work"; exec 3>&- 2>/dev/null' EXIT
-. "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/../checks.sh"
 
 # Whether the file $1 holds exactly the text $2 (a printf %b string).
 holds() {

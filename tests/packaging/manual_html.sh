@@ -12,7 +12,7 @@ version=${2:-}
 html=$(cd "$(dirname "$html")" && pwd)/$(basename "$html")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/../checks.sh"
 # CI installs Chromium (.ci/run), so there its absence fails rather than skips.
 browser=$(command -v chromium || command -v chromium-browser) || {
 	[ -n "${CI:-}" ] && { echo "FAIL: no chromium, and CI is set"; exit 1; }

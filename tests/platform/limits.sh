@@ -8,7 +8,7 @@ set -u
 census=${1:?usage: limits.sh path/to/census}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/../checks.sh"
 
 # Runs census with stdin and stdout as the caller redirects them; its peak
 # resident memory in KB goes to $work/kb and its status to $work/status.

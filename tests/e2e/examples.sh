@@ -10,7 +10,7 @@ usage='usage: examples.sh path/to/census path/to/census.1-or-page.md examples-fo
 census=${1:?$usage} page=${2:?$usage} examples=${3:?$usage}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/../checks.sh"
 
 case $page in
 *.md) markdown=1 ;;

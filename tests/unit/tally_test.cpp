@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: ISC
+// Unit tests for count_name: names in the table while they fit, in the
+// overflow past its limits and once the table is full, and no heap within
+// the limits.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "overflow.h"
+#include "padded_names.h"
+#include "species_table.h"
+#include "table_calls.h"
+#include "tally.h"
+
+namespace {
+
+// Allocations made while counting is on; the table must make none.
+bool counting = false;
+int allocations = 0;
+
+} // namespace
+
+// The replacement pair below is matched; gcc cannot see that.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void *operator new(size_t size)
+{
+	if (counting)
+		allocations++;
+	if (void *p = std::malloc(size ? size : 1))
+		return p;
+	throw std::bad_alloc();
+}
+
+void operator delete(void *p) noexcept
+{
+	std::free(p);
+}
+
+void operator delete(void *p, size_t) noexcept
+{
+	std::free(p);
+}
+
+namespace {
+
+// A fresh table and tally for each test of count_name, and the counts it
+// ends with.
+class CountName : public ::testing::Test {
+protected:
+	std::unique_ptr<Census> table = std::make_unique<Census>();
+	Tally tally;
+
+	void SetUp() override { tally.census = table.get(); }
+
+	// Counts the names, as the reader hands them out, as one data set.
+	void count_all(const PaddedNames &names)
+	{
+		for (size_t i = 0; i < names.names.size(); i++)
+			count_name(names.view(i), tally);
+	}
+
+	void count_all(const std::vector<std::string> &names) { count_all(PaddedNames(names)); }
+
+	// The overflow's count of name, or 0.
+	int64_t in_overflow(const std::string &name)
+	{
+		std::map<std::string, int64_t> counts;
+		for_each_in_byte_order(tally.overflow,
+				       [&counts](std::string_view name, int64_t count) { counts[std::string(name)] = count; });
+		return count_in(counts, name);
+	}
+};
+
+TEST_F(CountName, LongNamesGoToOverflow)
+{
+	std::string name31(LINE_SIZE, 'a'), name30(LINE_SIZE - 1, 'a');
+	count_all({name31, name30, name31, "b"});
+
+	EXPECT_EQ(tally.distinct, 2);
+	EXPECT_EQ(std::string(table->species[0].species_name), name30);
+	ASSERT_EQ(tally.overflow.arena.entries, 1u);
+	EXPECT_EQ(in_overflow(name31), 2);
+}
+
+TEST_F(CountName, PastTheTableNamesGoToOverflow)
+{
+	std::vector<std::string> names;
+	for (int i = 0; i < MAX_SPECIES; i++)
+		names.push_back("n" + std::to_string(i));
+	count_all(names);
+	count_all({"n0", "n999"});
+	ASSERT_EQ(tally.distinct, MAX_SPECIES); // the table holds every name that fitted
+	EXPECT_EQ(tally.overflow.arena.entries, 0u);
+	EXPECT_FALSE(tally.full);
+
+	count_all({"n1000", "n1001", "n0", "n1001", "n1001", "n999"});
+	// The name that found the table full moved its records to entries,
+	// their counts with them, and the table's prefix ended.
+	EXPECT_TRUE(tally.full);
+	EXPECT_EQ(tally.distinct, 0);
+	ASSERT_EQ(tally.overflow.arena.entries, size_t{MAX_SPECIES} + 2);
+	EXPECT_EQ(in_overflow("n0"), 3);
+	EXPECT_EQ(in_overflow("n1"), 1);
+	EXPECT_EQ(in_overflow("n999"), 3);
+	EXPECT_EQ(in_overflow("n1000"), 1);
+	EXPECT_EQ(in_overflow("n1001"), 3);
+	EXPECT_EQ(in_overflow("n1002"), 0);
+}
+
+TEST_F(CountName, ManyNamesPastTheTableKeepTheirCounts)
+{
+	// Enough names to grow the slots several times, each counted as often
+	// as its number says, modulo 4.
+	auto name_of_number = [](int i) { return (i % 7 == 0 ? std::string(40, 'L') : "s") + std::to_string(i); };
+	std::vector<std::string> names;
+	for (int round = 0; round < 4; round++)
+		for (int i = 0; i < 20000; i++)
+			if (i % 4 >= round)
+				names.push_back(name_of_number(i));
+	count_all(names);
+
+	ASSERT_TRUE(tally.full);
+	// The walk over the arena's blocks finds every entry, with its count.
+	size_t visited = 0;
+	for_each_in_byte_order(tally.overflow, [&](std::string_view name, int64_t count) {
+		visited++;
+		int i = std::stoi(std::string(name.substr(name.find_first_of("0123456789"))));
+		ASSERT_EQ(name, name_of_number(i));
+		ASSERT_EQ(count, i % 4 + 1) << name;
+	});
+	EXPECT_EQ(visited, 20000u); // the table's records among them
+	EXPECT_EQ(visited, tally.overflow.arena.entries);
+}
+
+TEST_F(CountName, EachDataSetStartsWithAnEmptyOverflow)
+{
+	// Data sets past the table in turn, smaller and larger than the one
+	// before and sharing its names: the memory kept from one to the next
+	// holds none of its names or counts. Short names fill the table.
+	struct Set {
+		int names;
+		bool long_names;
+	};
+	for (Set set : {Set{5000, true}, Set{3, true}, Set{0, true}, Set{1500, false}, Set{40000, true},
+			Set{20000, true}, Set{1, true}, Set{1200, false}, Set{1200, false}}) {
+		start_data_set(tally);
+		auto name = [&set](int i) { return (set.long_names ? std::string(LINE_SIZE, 'L') : "s") + std::to_string(i); };
+		std::vector<std::string> lines;
+		for (int i = 0; i < set.names; i++)
+			lines.insert(lines.end(), i % 2 + 1, name(i));
+		count_all(lines);
+		std::map<std::string, int64_t> counts = counts_of(tally);
+		for (int i : {0, set.names / 2, set.names - 1, set.names, 4999, 39999})
+			ASSERT_EQ(count_in(counts, name(i)), i >= 0 && i < set.names ? i % 2 + 1 : 0)
+				<< set.names << " names, " << name(i);
+		EXPECT_EQ(counts.size(), static_cast<size_t>(set.names));
+	}
+}
+
+TEST_F(CountName, NoHeapWithinLimits)
+{
+	std::vector<std::string> names;
+	for (int i = 0; i < MAX_SPECIES; i++)
+		names.push_back(std::string(i % 27, 'x') + std::to_string(i));
+	PaddedNames padded(names);
+
+	allocations = 0;
+	counting = true;
+	count_all(padded);
+	count_all(padded);
+	counting = false;
+	EXPECT_EQ(allocations, 0);
+	EXPECT_EQ(tally.distinct, MAX_SPECIES);
+	EXPECT_EQ(tally.overflow.arena.entries, 0u);
+}
+
+TEST_F(CountName, OverflowLookupBuildsNoString)
+{
+	std::string longest(200, 'y');
+	count_name(longest, tally);
+
+	allocations = 0;
+	counting = true;
+	count_name(longest, tally);
+	counting = false;
+	EXPECT_EQ(allocations, 0);
+	EXPECT_EQ(in_overflow(longest), 2);
+}
+
+TEST_F(CountName, NameTooLongForTheArenaTakesItsString)
+{
+	std::string movable(ARENA_NAME_MAX + 1, 'z');
+	const char *bytes = movable.data();
+	count_name(movable, tally, &movable);
+	ASSERT_EQ(tally.overflow.arena.long_names.size(), 1u);
+	EXPECT_EQ(tally.overflow.arena.long_names[0].data(), bytes); // taken, not copied
+	EXPECT_EQ(in_overflow(std::string(ARENA_NAME_MAX + 1, 'z')), 1);
+}
+
+} // namespace
