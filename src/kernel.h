@@ -24,6 +24,7 @@
 #include "input.h"
 #include "kernels.h"
 #include "name_hash.h"
+#include "overflow.h"
 #include "species_table.h"
 
 namespace {
@@ -256,40 +257,112 @@ bool tally_key(const Key &key, Census *census, int *distinct)
 	return tally_step<V>(load_key<V>(key), census, distinct);
 }
 
-// Lines split off, keyed and counted together: the keys of a batch do not
-// wait on each other, nor its counts on the splitting.
-constexpr size_t BATCH = 16;
-
-// Counts the reader's lines in the table, as next_names gives them, a batch
-// at a time: each batch is split off, then its keys made, then counted.
-// Stops before a line the table cannot take (too long, or new to a full
-// table) and where next_names stops; returns how many it counted.
+// Bit k set when p[k] is a line feed or a NUL, for k < 64, as breaks_of;
+// and in *odd when p[k] is a NUL or a CR, the bytes that need a line's
+// careful path.
 template <class V>
-[[gnu::flatten]] size_t tally_lines(Cursor &place, Census *census, int *distinct)
+inline uint64_t breaks_and_odd(const char *p, uint64_t *odd)
 {
-	Cursor at = place; // in registers, not in the reader
+	const V lf = V::splat8('\n');
+	const V nul = V::splat8(0);
+	const V cr = V::splat8('\r');
+	uint64_t breaks = 0;
+	uint64_t careful = 0;
+	for (int k = 0; k < 64; k += V::BYTES) {
+		V bytes = V::load(p + k);
+		uint64_t zero = V::eq8(bytes, nul);
+		breaks |= (V::eq8(bytes, lf) | zero) << k;
+		careful |= (V::eq8(bytes, cr) | zero) << k;
+	}
+	*odd = careful;
+	return breaks;
+}
+
+// Counts one name of a line in the table, or in the overflow when it is
+// too long for a record; false, with nothing changed, when it is new to
+// a full table.
+template <class V>
+inline bool count_line(const char *name, size_t size, const NameKey &seed, Census *census, int *in_use,
+		       Overflow &overflow)
+{
+	if (!fits_table(size)) [[unlikely]] {
+		count_long_name(overflow, name, size, seed.seed);
+		return true;
+	}
+	return tally_step<V>(load_key<V>(name, size, seed), census, in_use);
+}
+
+// Counts the reader's lines as next_names would split them, each split,
+// keyed and counted in one pass: the table takes the names that fit it,
+// the overflow those too long for a record. The lines are found a chunk
+// of 64 bytes at a time from its mask of breaks; a chunk with no NUL nor
+// CR, and no CR just before it, needs no test of a line's last bytes.
+// Stops where next_names stops and before a name new to a full table;
+// returns how many it counted.
+template <class V>
+[[gnu::flatten]] size_t tally_lines(Cursor &place, Census *census, int *distinct, Overflow &overflow)
+{
+	const char *block = place.block;
+	const size_t len = place.len;
+	size_t pos = place.pos; // the first byte of the line in hand
 	int in_use = *distinct;
 	const NameKey seed = census->key; // the counts' stores cannot change it
 	size_t counted = 0;
-	for (;;) {
-		Name names[BATCH];
-		size_t n = next_names<V>(at, names, BATCH);
-		LoadedKey<V> keys[BATCH];
-		size_t keyed = 0;
-		for (; keyed < n && fits_table(names[keyed].size); keyed++)
-			keys[keyed] = load_key<V>(names[keyed].bytes, names[keyed].size, seed);
-		size_t done = 0;
-		while (done < keyed && tally_step<V>(keys[done], census, &in_use))
-			done++;
-		counted += done;
-		if (done < n) { // the line is left for the reader's general path
-			restart_at(at, static_cast<size_t>(names[done].bytes - at.block));
-			break;
+	size_t base = pos;     // the chunk's first byte
+	uint64_t cr_last = 0;  // 1 when the byte before base is a CR of the line in hand
+	while (base < len) {
+		size_t held = len - base;
+		uint64_t odd;
+		uint64_t breaks = breaks_and_odd<V>(block + base, &odd);
+		if (held < 64) {
+			breaks &= (uint64_t{1} << held) - 1;
+			odd &= (uint64_t{1} << held) - 1;
 		}
-		if (n < BATCH)
-			break;
+		if ((odd | cr_last) == 0) [[likely]] {
+			// Every break a line feed, with no CR before it.
+			for (; breaks != 0; breaks &= breaks - 1) {
+				size_t end = base + static_cast<size_t>(first_set(breaks));
+				if (end == pos || !count_line<V>(block + pos, end - pos, seed, census, &in_use, overflow))
+					goto stop;
+				counted++;
+				pos = end + 1;
+			}
+		} else {
+			while (breaks != 0) {
+				size_t end = base + static_cast<size_t>(first_set(breaks));
+				if (end == pos) // an empty line, or one that starts with a NUL
+					goto stop;
+				size_t size = end - pos;
+				if (block[end] == '\n') {
+					size -= block[end - 1] == '\r';
+					if (size == 0 || !count_line<V>(block + pos, size, seed, census, &in_use, overflow))
+						goto stop;
+					counted++;
+					pos = end + 1;
+					breaks &= breaks - 1;
+					continue;
+				}
+				// The name ends at the NUL; the line goes on to its line
+				// feed, and the scan starts again after it.
+				const void *lf = std::memchr(block + end, '\n', len - end);
+				if (lf == nullptr ||
+				    !count_line<V>(block + pos, size, seed, census, &in_use, overflow))
+					goto stop;
+				counted++;
+				pos = static_cast<size_t>(static_cast<const char *>(lf) - block) + 1;
+				break;
+			}
+			if (breaks != 0) { // after a NUL's line
+				base = pos;
+				cr_last = 0;
+				continue;
+			}
+		}
+		cr_last = odd >> 63;
+		base += 64;
 	}
-	place = at;
+stop:
+	restart_at(place, pos);
 	*distinct = in_use;
 	return counted;
 }
