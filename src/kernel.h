@@ -278,6 +278,20 @@ inline uint64_t breaks_and_odd(const char *p, uint64_t *odd)
 	return breaks;
 }
 
+// breaks_and_odd of the chunk from block[base], base < len; bytes past len
+// are stale and never count.
+template <class V>
+inline uint64_t chunk_masks(const char *block, size_t base, size_t len, uint64_t *odd)
+{
+	uint64_t breaks = breaks_and_odd<V>(block + base, odd);
+	if (len - base < 64) {
+		uint64_t held = (uint64_t{1} << (len - base)) - 1;
+		breaks &= held;
+		*odd &= held;
+	}
+	return breaks;
+}
+
 // Counts one name of a line in the table, or in the overflow when it is
 // too long for a record; false, with nothing changed, when it is new to
 // a full table.
@@ -311,13 +325,8 @@ template <class V>
 	size_t base = pos;     // the chunk's first byte
 	uint64_t cr_last = 0;  // 1 when the byte before base is a CR of the line in hand
 	while (base < len) {
-		size_t held = len - base;
 		uint64_t odd;
-		uint64_t breaks = breaks_and_odd<V>(block + base, &odd);
-		if (held < 64) {
-			breaks &= (uint64_t{1} << held) - 1;
-			odd &= (uint64_t{1} << held) - 1;
-		}
+		uint64_t breaks = chunk_masks<V>(block, base, len, &odd);
 		if ((odd | cr_last) == 0) [[likely]] {
 			// Every break a line feed, with no CR before it.
 			for (; breaks != 0; breaks &= breaks - 1) {
@@ -335,27 +344,26 @@ template <class V>
 				size_t size = end - pos;
 				if (block[end] == '\n') {
 					size -= block[end - 1] == '\r';
-					if (size == 0 || !count_line<V>(block + pos, size, seed, census, &in_use, overflow))
-						goto stop;
-					counted++;
-					pos = end + 1;
-					breaks &= breaks - 1;
-					continue;
+				} else {
+					// The name ends at the NUL; the line goes on to its
+					// line feed, past any NULs after it, in this chunk or
+					// the next.
+					do {
+						breaks &= breaks - 1;
+						while (breaks == 0) {
+							base += 64;
+							if (base >= len)
+								goto stop;
+							breaks = chunk_masks<V>(block, base, len, &odd);
+						}
+						end = base + static_cast<size_t>(first_set(breaks));
+					} while (block[end] != '\n');
 				}
-				// The name ends at the NUL; the line goes on to its line
-				// feed, and the scan starts again after it.
-				const void *lf = std::memchr(block + end, '\n', len - end);
-				if (lf == nullptr ||
-				    !count_line<V>(block + pos, size, seed, census, &in_use, overflow))
+				if (size == 0 || !count_line<V>(block + pos, size, seed, census, &in_use, overflow))
 					goto stop;
 				counted++;
-				pos = static_cast<size_t>(static_cast<const char *>(lf) - block) + 1;
-				break;
-			}
-			if (breaks != 0) { // after a NUL's line
-				base = pos;
-				cr_last = 0;
-				continue;
+				pos = end + 1;
+				breaks &= breaks - 1;
 			}
 		}
 		cr_last = odd >> 63;
