@@ -312,9 +312,13 @@ inline bool count_line(const char *name, size_t size, const NameKey &seed, Censu
 // of 64 bytes at a time from its mask of breaks; a chunk with no NUL nor
 // CR, and no CR just before it, needs no test of a line's last bytes.
 // Stops where next_names stops and before a name new to a full table;
-// returns how many it counted.
+// returns how many it counted. Its start is 64-byte aligned, so that its
+// loops lie on the same cache lines whatever code comes before it: 48
+// bytes past, census took 1.03 to 1.07 times the time of census_with,
+// whose copy lay aligned.
 template <class V>
-[[gnu::flatten]] size_t tally_lines(Cursor &place, Census *census, int *distinct, Overflow &overflow)
+[[gnu::flatten, gnu::aligned(64)]] size_t tally_lines(Cursor &place, Census *census, int *distinct,
+						      Overflow &overflow)
 {
 	const char *block = place.block;
 	const size_t len = place.len;
