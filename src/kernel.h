@@ -14,6 +14,9 @@
 //   V::eq8(a, b)          a mask, bit k set when byte k of a and b are equal
 //   V::hash(key, name, size, seed)  the hash of a name of size bytes, whose
 //                         zero-padded bytes are the vectors at key
+//   V::MASKS_CR           whether the scan of a chunk finds its CRs, or each
+//                         line tests its last byte: a compare of V's costs
+//                         less than the tests of the chunk's lines, or more
 #ifndef CENSUS_KERNEL_H
 #define CENSUS_KERNEL_H
 
@@ -258,8 +261,8 @@ bool tally_key(const Key &key, Census *census, int *distinct)
 }
 
 // Bit k set when p[k] is a line feed or a NUL, for k < 64, as breaks_of;
-// and in *odd when p[k] is a NUL or a CR, the bytes that need a line's
-// careful path.
+// and in *odd when p[k] is a NUL, or a CR where V::MASKS_CR, the bytes
+// that need a line's careful path.
 template <class V>
 inline uint64_t breaks_and_odd(const char *p, uint64_t *odd)
 {
@@ -272,7 +275,9 @@ inline uint64_t breaks_and_odd(const char *p, uint64_t *odd)
 		V bytes = V::load(p + k);
 		uint64_t zero = V::eq8(bytes, nul);
 		breaks |= (V::eq8(bytes, lf) | zero) << k;
-		careful |= (V::eq8(bytes, cr) | zero) << k;
+		if constexpr (V::MASKS_CR)
+			zero |= V::eq8(bytes, cr);
+		careful |= zero << k;
 	}
 	*odd = careful;
 	return breaks;
@@ -332,10 +337,15 @@ template <class V>
 		uint64_t odd;
 		uint64_t breaks = chunk_masks<V>(block, base, len, &odd);
 		if ((odd | cr_last) == 0) [[likely]] {
-			// Every break a line feed, with no CR before it.
+			// Every break a line feed, with no CR before it where the
+			// scan finds CRs.
 			for (; breaks != 0; breaks &= breaks - 1) {
 				size_t end = base + static_cast<size_t>(first_set(breaks));
-				if (end == pos || !count_line<V>(block + pos, end - pos, seed, census, &in_use, overflow))
+				size_t size = end - pos;
+				if constexpr (!V::MASKS_CR)
+					if (size != 0)
+						size -= block[end - 1] == '\r';
+				if (size == 0 || !count_line<V>(block + pos, size, seed, census, &in_use, overflow))
 					goto stop;
 				counted++;
 				pos = end + 1;
