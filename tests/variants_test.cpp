@@ -119,12 +119,20 @@ Tallied tally_all(const PaddedNames &padded)
 // block. Some lines carry a NUL and more after their names, some end in
 // CR LF. Names too long for a record go to the overflow, from the kernel
 // or from the general path.
+Tallied tally_text(const std::string &text, size_t block_size);
+
 Tallied tally_lines_of(const std::vector<std::string> &names, size_t block_size)
 {
-	Overflow overflow;
 	std::string text;
 	for (size_t i = 0; i < names.size(); i++)
 		text += names[i] + (i % 7 == 0 ? std::string("\0x\r\0", 4) : "") + (i % 3 == 0 ? "\r\n" : "\n");
+	return tally_text(text, block_size);
+}
+
+// The same for lines as they stand in text.
+Tallied tally_text(const std::string &text, size_t block_size)
+{
+	Overflow overflow;
 	int fd = file_of(text);
 	std::vector<char> block(block_size + INPUT_PAD);
 	Input in{.fd = fd, .size = block_size, .tied = nullptr, .at = {.block = block.data()}};
@@ -188,6 +196,42 @@ TEST(Variants, TallyNamesAndLines)
 				ASSERT_EQ(find(census->species[i].species_name, census.get(), distinct), i) << set->name;
 		}
 	}
+}
+
+// A line's CR and NULs where a chunk of 64 bytes ends and the next begins:
+// the loop finds the chunks' breaks apart, and must still drop the CR
+// before a line feed and end the name at its NUL.
+TEST(Variants, LineEndsAcrossChunks)
+{
+	const std::string ends[] = {std::string("\r\n"), std::string("\0\r\n", 3), std::string("\0\0\n", 3),
+				    std::string("\r\0\n", 3)};
+	for (const std::string &end : ends)
+		for (size_t before = 40; before < 70; before++) {
+			// before bytes of short lines, then the line "bb" and its end
+			size_t ones = (before - 2) / 2;
+			std::string last(before - 2 * ones - 1, 'x');
+			std::string text;
+			std::vector<std::string> names;
+			for (size_t i = 0; i < ones; i++) {
+				text += "a\n";
+				names.emplace_back("a");
+			}
+			text += last + "\n" + "bb" + end;
+			for (int i = 0; i < 40; i++)
+				text += "c\n";
+			names.push_back(last);
+			names.emplace_back(end[0] == '\r' && end[1] == '\0' ? "bb\r" : "bb");
+			names.insert(names.end(), 40, "c");
+			Tallied expected = reference_tally(names, true);
+			for (const InstructionSet *set : runnable()) {
+				UsingSet using_set(*set);
+				for (size_t block : {size_t{61}, size_t{64}, size_t{128}, INPUT_SIZE}) {
+					Tallied got = tally_text(text, block);
+					ASSERT_EQ(got.taken, expected.taken) << set->name << " before " << before << " block " << block;
+					ASSERT_EQ(got.records, expected.records) << set->name << " before " << before << " block " << block;
+				}
+			}
+		}
 }
 
 } // namespace
