@@ -172,6 +172,11 @@ def make_small_sets(rng, s):
     return [picks(rng, 1, pool, 20, weighted=True)[0] for _ in range(100_000 // s)]
 
 
+def make_one_line_sets(rng, s):
+    pool = names(200, rng)
+    return [[rng.choice(pool)] for _ in range(1_000_000 // s)]
+
+
 def make_random(rng, s, count):
     """count random names of 16 printable bytes, every one on a line (past the table's 2000 in a smoke run)."""
     count = count if s == 1 else min(count, 2000)
@@ -276,6 +281,8 @@ INPUTS = [
           targets={"mawk + sort": 0.15, "sort | uniq -c": 0.55, "bytes a name": 48}),
     Input("small sets", "100 000 data sets of 20 lines", "main", make_small_sets, seed=8, peers="many",
           targets={"census (before)": 0.75, "gawk": 0.12, "MB": 3}),
+    Input("one-line sets", "1 M data sets of one line", "main", make_one_line_sets, seed=10, peers="none",
+          targets={"census (before)": 0.7, "MB": 3}),
     *(Input(f"sweep {d}", f"1 M lines, {d} names", "sweep", make_names, (d,), seed=100 + i, smoke=d <= 30)
       for i, d in enumerate((10, 30, 100, 300, 1000, 3000, 10_000, 30_000, 100_000, 300_000))),
     Input("random 1000", "1 M lines, 1000 random names of 16 printable bytes", "crafted", make_random, (1000,),

@@ -80,8 +80,10 @@ int run(Input &in, Output &out, Census *census, FILE *err)
 			return fail(err, "read error", in.error);
 		}
 		report(out, census, tally.distinct, tally.overflow, total);
-		if (t < cases - 1)
-			put(out, LINE_END.data(), LINE_END.size());
+		if (t < cases - 1) {
+			std::memcpy(room(out, LINE_END.size()), LINE_END.data(), LINE_END.size());
+			taken(out, LINE_END.size());
+		}
 		if (out.error != 0)
 			return fail(err, "write error", out.error);
 	}

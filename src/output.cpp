@@ -52,10 +52,3 @@ bool flush(Output &out)
 	out.used = 0;
 	return out.error == 0;
 }
-
-char *room(Output &out, size_t size)
-{
-	if (out.used + size > out.size)
-		flush(out);
-	return out.block + out.used;
-}

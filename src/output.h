@@ -23,8 +23,14 @@ bool flush(Output &out);
 
 // Where up to size bytes, no more than the block holds, can be written at
 // the block's end; the block is written out first when it lacks room. The
-// bytes are not taken until taken() says how many there are.
-char *room(Output &out, size_t size);
+// bytes are not taken until taken() says how many there are. Inline: a
+// report asks for it a line at a time.
+inline char *room(Output &out, size_t size)
+{
+	if (out.used + size > out.size)
+		flush(out);
+	return out.block + out.used;
+}
 
 // Takes the size bytes written at room().
 inline void taken(Output &out, size_t size)

@@ -400,6 +400,9 @@ void count_many(Overflow &overflow, const Name *names, const Key *keys, uint64_t
 
 void empty(Overflow &overflow)
 {
+	// Nothing counted since it was last emptied.
+	if (overflow.count == 0)
+		return;
 	overflow.group_count = 0;
 	overflow.fallback.clear();
 	overflow.count = 0;
@@ -534,6 +537,9 @@ std::vector<Ranked> in_byte_order(Overflow &overflow)
 		overflow.group_room = 0;
 	}
 	overflow.group_count = 0;
+	// Most data sets count nothing here: no name to free or sort.
+	if (overflow.count == 0)
+		return {};
 	overflow.fallback.clear();
 	std::vector<Ranked> order;
 	order.reserve(overflow.count);

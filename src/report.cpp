@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -57,28 +56,30 @@ void print_record(Output &out, const Species &record, size_t size, const Total &
 void report(Output &out, Census *census, int distinct, Overflow &overflow, int64_t lines)
 {
 	Total total = total_of(lines);
-	Species *species = census->species;
+	const Species *species = census->species;
+	uint16_t order[MAX_SPECIES];
+	sort_records(species, distinct, order);
 	std::vector<Ranked> rest = in_byte_order(overflow);
-	std::qsort(species, static_cast<size_t>(distinct), sizeof(Species), compare);
 
-	// The two lists merged; no name is in both.
-	int i = 0;
+	// The two lists merged; no name is in both. Entries sorted by name lie
+	// anywhere in the arena: each is asked for ahead.
+	constexpr size_t READ_AHEAD = 8;
 	size_t j = 0;
-	while (i < distinct || j < rest.size()) {
-		std::string_view name = i < distinct ? name_of(species[i]) : std::string_view();
-		// Entries sorted by name lie anywhere in the arena.
-		constexpr size_t READ_AHEAD = 8;
+	auto print_entry = [&] {
 		if (j + READ_AHEAD < rest.size())
 			prefetch(overflow, rest[j + READ_AHEAD]);
-		Counted other = j < rest.size() ? counted(overflow, rest[j]) : Counted{};
-		if (j == rest.size() || (i < distinct && byte_order(name, other.name) < 0)) {
-			print_record(out, species[i], name.size(), total);
-			i++;
-		} else {
-			print_line(out, other.name, other.tally, total);
-			j++;
-		}
+		Counted other = counted(overflow, rest[j++]);
+		print_line(out, other.name, other.tally, total);
+	};
+	for (int i = 0; i < distinct; i++) {
+		const Species &record = species[order[i]];
+		std::string_view name = name_of(record);
+		while (j < rest.size() && byte_order(counted(overflow, rest[j]).name, name) < 0)
+			print_entry();
+		print_record(out, record, name.size(), total);
 	}
+	while (j < rest.size())
+		print_entry();
 }
 
 void separators(Output &out, int64_t count)

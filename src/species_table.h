@@ -99,7 +99,32 @@ inline uint64_t big_endian_word(const char *p)
 // qsort comparator: byte order of the records' names.
 int compare(const void *a, const void *b);
 
+// Puts in order the indices of the first n records, in byte order of
+// their names. The records stay where they are: their keys move.
+void sort_records(const Species *species, int n, uint16_t *order);
+
+// The size of a record's name: the place of its first NUL, a word at a
+// time over the zero-padded bytes (at most LINE_SIZE, the padding byte).
+inline size_t name_size(const Species &record)
+{
+	constexpr uint64_t LOW = 0x7f7f7f7f7f7f7f7f;
+	for (size_t at = 0; at < KEY_READ; at += sizeof(uint64_t)) {
+		uint64_t word;
+		std::memcpy(&word, record.species_name + at, sizeof word);
+		// The top bit of each zero byte, and no other.
+		uint64_t zero = ~(((word & LOW) + LOW) | word | LOW);
+		if (zero != 0) {
+			int bits = std::endian::native == std::endian::little ? std::countr_zero(zero) : std::countl_zero(zero);
+			return at + static_cast<size_t>(bits / 8);
+		}
+	}
+	return LINE_SIZE;
+}
+
 // The name a record holds.
-std::string_view name_of(const Species &record);
+inline std::string_view name_of(const Species &record)
+{
+	return {record.species_name, name_size(record)};
+}
 
 #endif

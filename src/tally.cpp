@@ -72,6 +72,11 @@ int64_t tally_data_set(Input &in, Tally &tally)
 		total += static_cast<int64_t>(n);
 		if (n > 0 && tally.full)
 			continue;
+		// An empty line in the block ends the data set, as most do.
+		if (in.at.pos < in.at.len && in.at.block[in.at.pos] == '\n') {
+			restart_at(in.at, in.at.pos + 1);
+			return total;
+		}
 		// The line after them needs the reader's general path.
 		std::string_view name;
 		if (!next_name(in, &name) || name.empty())

@@ -11,6 +11,7 @@
 #include <map>
 #include <new>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,69 @@ TEST(Compare, SortsTableWithQsort)
 	const char *expected[] = {" lynx", "42", "Her", "Heron", "Lynx", "lynx", "\xe9lan"};
 	for (int i = 0; i < 7; i++)
 		EXPECT_STREQ(table->species[i].species_name, expected[i]) << i;
+}
+
+TEST(SortRecords, ByteOrderOfTablesOfManySizes)
+{
+	// The sort moves keys of a name's first six bytes: names that share
+	// them, or more, or are prefixes of each other, and high bytes, are
+	// where a key could mislead it. Either side of the insertion sort's
+	// limit, and a full table.
+	std::mt19937 random(29);
+	const char *heads[] = {"", "Acroce", "Acrocephalus ", "Acrocephalus scirpaceus", "\xe9", "\xff\xff\xff\xff\xff\xff"};
+	const char alphabet[] = {'a', 'b', 'A', ' ', '~', '\x01', '\x7f', '\x80', '\xff'};
+	for (int n : {0, 1, 2, 3, 7, 23, 24, 25, 26, 100, 999, MAX_SPECIES}) {
+		for (int round = 0; round < 4; round++) {
+			std::vector<std::string> names;
+			std::set<std::string> seen;
+			while (static_cast<int>(names.size()) < n) {
+				std::string name = heads[random() % std::size(heads)];
+				size_t size = 1 + random() % (LINE_SIZE - 1);
+				while (name.size() < size)
+					name += alphabet[random() % sizeof alphabet];
+				name.resize(std::min<size_t>(name.size(), LINE_SIZE - 1));
+				if (!name.empty() && seen.insert(name).second)
+					names.push_back(name);
+			}
+			auto table = table_of(names);
+			std::vector<uint16_t> order(MAX_SPECIES);
+			sort_records(table->species, n, order.data());
+			std::vector<std::string> sorted;
+			for (int i = 0; i < n; i++) {
+				ASSERT_LT(order[i], n);
+				sorted.emplace_back(name_of(table->species[order[i]]));
+			}
+			std::vector<std::string> expected(seen.begin(), seen.end());
+			ASSERT_EQ(sorted, expected) << n << " names, round " << round;
+		}
+	}
+}
+
+TEST(SortRecords, RunsOfSharedHeadsSideBySide)
+{
+	// Runs of two names that share their first six bytes, one after
+	// another, a name of the head alone among them, and one that is not.
+	std::vector<std::string> names = {"aaaaab2", "aaaaaa2", "aaaaab1", "aaaaac", "aaaaaa1", "aaaaac1",
+					  "aaaaa", "aaaaab", "b", "aaaaad2", "aaaaad1"};
+	auto table = table_of(names);
+	std::vector<uint16_t> order(MAX_SPECIES);
+	sort_records(table->species, static_cast<int>(names.size()), order.data());
+	std::vector<std::string> sorted;
+	for (size_t i = 0; i < names.size(); i++)
+		sorted.emplace_back(name_of(table->species[order[i]]));
+	std::sort(names.begin(), names.end());
+	EXPECT_EQ(sorted, names);
+}
+
+TEST(SortRecords, NameOfGivesEverySize)
+{
+	for (size_t size = 1; size < LINE_SIZE; size++) {
+		std::string name(size, '\xff');
+		name[0] = 'a';
+		auto table = table_of({name});
+		EXPECT_EQ(name_of(table->species[0]), name) << size;
+		EXPECT_EQ(name_size(table->species[0]), size);
+	}
 }
 
 TEST(Tally, NewNamesAppendRepeatsCount)
