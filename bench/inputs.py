@@ -18,6 +18,7 @@ import shlex
 import shutil
 import subprocess
 import tempfile
+import uuid
 from dataclasses import dataclass, field
 from pathlib import Path
 
@@ -244,6 +245,17 @@ def make_nul(rng, s, tail=""):
     return [[name + tail for name in picks(rng, s, names(500, rng), 2_000_000)[0]]]
 
 
+def make_one_name(rng, s, size):
+    """2 M lines of one name of size bytes."""
+    return [[("Acrocephalus scirpaceus fuscus" + "x" * size)[:size]] * (2_000_000 // s)]
+
+
+def make_uuids(rng, s, cut=None):
+    """2 M lines over 200 random UUIDs (36 bytes), or the same cut to their first cut bytes."""
+    pool = [str(uuid.UUID(int=rng.getrandbits(128), version=4))[:cut] for _ in range(200)]
+    return picks(rng, s, pool, 2_000_000)
+
+
 def make_pairs(rng, s, size):
     """20 000 data sets of "a" and one name of size bytes."""
     return [["a", ("Acrocephalus scirpaceus fuscus" + "x" * size)[:size]] for _ in range(20_000 // s)]
@@ -252,17 +264,17 @@ def make_pairs(rng, s, size):
 INPUTS = [
     Input("tiny", "1 line", "main", make_tiny, peers="few"),
     Input("few", "2 M lines, 10 names", "main", make_few, seed=2,
-          targets={"census (before)": 0.9, "wc -l": 2.5, "mawk + sort": 0.12, "instructions": 100, "MB": 3}),
+          targets={"census (before)": 0.8, "wc -l": 2.3, "mawk + sort": 0.12, "instructions": 70, "MB": 3}),
     Input("few x5", "10 M lines: few's lines five times over", "main", make_few, (5,), seed=2, peers="few",
           twin="few", slope=True, targets={"MB": 3}),
     Input("realistic", "1 M lines, 200 two-word names, a few common and many rare", "main", make_names,
-          (200, 1_000_000, 1, True), seed=3, targets={"census (before)": 0.9, "mawk + sort": 0.2, "MB": 3}),
+          (200, 1_000_000, 1, True), seed=3, targets={"census (before)": 0.85, "mawk + sort": 0.2, "MB": 3}),
     Input("limit", "1 M lines, 1000 names", "main", make_names, (1000,), seed=4,
-          targets={"census (before)": 0.93, "mawk + sort": 0.35, "MB": 3}),
+          targets={"census (before)": 0.9, "mawk + sort": 0.35, "instructions": 75, "MB": 3}),
     Input("limit x5", "5 M lines: limit's lines five times over", "main", make_names, (1000, 1_000_000, 5),
           seed=4, peers="few", twin="limit", slope=True),
     Input("codes", "1 M lines, 1000 sample codes of equal length and ends (S0001_R1 … S1000_R1)", "main",
-          make_codes, seed=5, targets={"mawk + sort": 0.35, "MB": 3}),
+          make_codes, seed=5, targets={"mawk + sort": 0.35, "instructions": 72, "MB": 3}),
     Input("genus", "1 M lines, 1000 names under 11 genera, sharing long prefixes", "main", make_genus, seed=6,
           targets={"MB": 3}),
     Input("beyond", "1 M lines, ~290 000 names, a tenth over 30 bytes", "main", make_beyond, seed=7,
@@ -304,6 +316,13 @@ INPUTS = [
     Input("a and 30", "20 000 data sets of a and one 30-byte name", "shapes", make_pairs, (30,), peers="none"),
     Input("a and 31", "20 000 data sets of a and one 31-byte name", "shapes", make_pairs, (31,), peers="none",
           twin="a and 30"),
+    Input("30 bytes", "2 M lines of one 30-byte name", "shapes", make_one_name, (30,), peers="none"),
+    Input("31 bytes", "2 M lines of one 31-byte name, one byte too long for a record", "shapes", make_one_name,
+          (31,), peers="none", twin="30 bytes", most=2),
+    Input("UUIDs cut", "2 M lines over 200 UUIDs cut to 30 bytes", "shapes", make_uuids, (30,), seed=304,
+          peers="none"),
+    Input("UUIDs", "2 M lines over 200 UUIDs of 36 bytes", "shapes", make_uuids, seed=304, peers="none",
+          twin="UUIDs cut", most=2),
     Input("dump", "1 GB of an occurrence dump: 20 000 species names in one data set", "big", make_dump, seed=9200,
           peers="few", targets={"census (before)": 0.75}, smoke=False),
     Input("5 M distinct", "10 M lines, 5 M distinct species names", "big", make_distinct, seed=9201, peers="few",

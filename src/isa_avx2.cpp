@@ -9,6 +9,7 @@ namespace {
 
 struct V {
 	static constexpr int BYTES = 32;
+	static constexpr bool MASKS_CR = true;
 	__m256i v;
 
 	static V load(const void *p) { return V{_mm256_loadu_si256(static_cast<const __m256i *>(p))}; }

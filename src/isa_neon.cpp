@@ -13,6 +13,7 @@ const uint8_t WEIGHTS[16] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64
 
 struct V {
 	static constexpr int BYTES = 16;
+	static constexpr bool MASKS_CR = true;
 	uint8x16_t v;
 
 	static V load(const void *p) { return V{vld1q_u8(static_cast<const uint8_t *>(p))}; }

@@ -44,6 +44,7 @@ uint64_t zero_bytes(uint64_t x)
 // of the compare going at once.
 struct V {
 	static constexpr int BYTES = 16;
+	static constexpr bool MASKS_CR = false;
 	uint64_t low, high;
 
 	static V load(const void *p)

@@ -8,6 +8,7 @@ namespace {
 
 struct V {
 	static constexpr int BYTES = 16;
+	static constexpr bool MASKS_CR = true;
 	__m128i v;
 
 	static V load(const void *p) { return V{_mm_loadu_si128(static_cast<const __m128i *>(p))}; }

@@ -14,6 +14,9 @@
 //   V::eq8(a, b)          a mask, bit k set when byte k of a and b are equal
 //   V::hash(key, name, size, seed)  the hash of a name of size bytes, whose
 //                         zero-padded bytes are the vectors at key
+//   V::MASKS_CR           whether the scan of a chunk finds its CRs, or each
+//                         line tests its last byte: a compare of V's costs
+//                         less than the tests of the chunk's lines, or more
 #ifndef CENSUS_KERNEL_H
 #define CENSUS_KERNEL_H
 
@@ -24,6 +27,7 @@
 #include "input.h"
 #include "kernels.h"
 #include "name_hash.h"
+#include "overflow.h"
 #include "species_table.h"
 
 namespace {
@@ -256,40 +260,131 @@ bool tally_key(const Key &key, Census *census, int *distinct)
 	return tally_step<V>(load_key<V>(key), census, distinct);
 }
 
-// Lines split off, keyed and counted together: the keys of a batch do not
-// wait on each other, nor its counts on the splitting.
-constexpr size_t BATCH = 16;
-
-// Counts the reader's lines in the table, as next_names gives them, a batch
-// at a time: each batch is split off, then its keys made, then counted.
-// Stops before a line the table cannot take (too long, or new to a full
-// table) and where next_names stops; returns how many it counted.
+// Bit k set when p[k] is a line feed or a NUL, for k < 64, as breaks_of;
+// and in *odd when p[k] is a NUL, or a CR where V::MASKS_CR, the bytes
+// that need a line's careful path.
 template <class V>
-[[gnu::flatten]] size_t tally_lines(Cursor &place, Census *census, int *distinct)
+inline uint64_t breaks_and_odd(const char *p, uint64_t *odd)
 {
-	Cursor at = place; // in registers, not in the reader
+	const V lf = V::splat8('\n');
+	const V nul = V::splat8(0);
+	const V cr = V::splat8('\r');
+	uint64_t breaks = 0;
+	uint64_t careful = 0;
+	for (int k = 0; k < 64; k += V::BYTES) {
+		V bytes = V::load(p + k);
+		uint64_t zero = V::eq8(bytes, nul);
+		breaks |= (V::eq8(bytes, lf) | zero) << k;
+		if constexpr (V::MASKS_CR)
+			zero |= V::eq8(bytes, cr);
+		careful |= zero << k;
+	}
+	*odd = careful;
+	return breaks;
+}
+
+// breaks_and_odd of the chunk from block[base], base < len; bytes past len
+// are stale and never count.
+template <class V>
+inline uint64_t chunk_masks(const char *block, size_t base, size_t len, uint64_t *odd)
+{
+	uint64_t breaks = breaks_and_odd<V>(block + base, odd);
+	if (len - base < 64) {
+		uint64_t held = (uint64_t{1} << (len - base)) - 1;
+		breaks &= held;
+		*odd &= held;
+	}
+	return breaks;
+}
+
+// Counts one name of a line in the table, or in the overflow when it is
+// too long for a record; false, with nothing changed, when it is new to
+// a full table.
+template <class V>
+inline bool count_line(const char *name, size_t size, const NameKey &seed, Census *census, int *in_use,
+		       Overflow &overflow)
+{
+	if (!fits_table(size)) [[unlikely]] {
+		count_long_name(overflow, name, size, seed.seed);
+		return true;
+	}
+	return tally_step<V>(load_key<V>(name, size, seed), census, in_use);
+}
+
+// Counts the reader's lines as next_names would split them, each split,
+// keyed and counted in one pass: the table takes the names that fit it,
+// the overflow those too long for a record. The lines are found a chunk
+// of 64 bytes at a time from its mask of breaks; a chunk with no NUL nor
+// CR, and no CR just before it, needs no test of a line's last bytes.
+// Stops where next_names stops and before a name new to a full table;
+// returns how many it counted. Its start is 64-byte aligned, so that its
+// loops lie on the same cache lines whatever code comes before it: 48
+// bytes past, census took 1.03 to 1.07 times the time of census_with,
+// whose copy lay aligned.
+template <class V>
+[[gnu::flatten, gnu::aligned(64)]] size_t tally_lines(Cursor &place, Census *census, int *distinct,
+						      Overflow &overflow)
+{
+	const char *block = place.block;
+	const size_t len = place.len;
+	size_t pos = place.pos; // the first byte of the line in hand
 	int in_use = *distinct;
 	const NameKey seed = census->key; // the counts' stores cannot change it
 	size_t counted = 0;
-	for (;;) {
-		Name names[BATCH];
-		size_t n = next_names<V>(at, names, BATCH);
-		LoadedKey<V> keys[BATCH];
-		size_t keyed = 0;
-		for (; keyed < n && fits_table(names[keyed].size); keyed++)
-			keys[keyed] = load_key<V>(names[keyed].bytes, names[keyed].size, seed);
-		size_t done = 0;
-		while (done < keyed && tally_step<V>(keys[done], census, &in_use))
-			done++;
-		counted += done;
-		if (done < n) { // the line is left for the reader's general path
-			restart_at(at, static_cast<size_t>(names[done].bytes - at.block));
-			break;
+	size_t base = pos;     // the chunk's first byte
+	uint64_t cr_last = 0;  // 1 when the byte before base is a CR of the line in hand
+	while (base < len) {
+		uint64_t odd;
+		uint64_t breaks = chunk_masks<V>(block, base, len, &odd);
+		if ((odd | cr_last) == 0) [[likely]] {
+			// Every break a line feed, with no CR before it where the
+			// scan finds CRs.
+			for (; breaks != 0; breaks &= breaks - 1) {
+				size_t end = base + static_cast<size_t>(first_set(breaks));
+				size_t size = end - pos;
+				if constexpr (!V::MASKS_CR)
+					if (size != 0)
+						size -= block[end - 1] == '\r';
+				if (size == 0 || !count_line<V>(block + pos, size, seed, census, &in_use, overflow))
+					goto stop;
+				counted++;
+				pos = end + 1;
+			}
+		} else {
+			while (breaks != 0) {
+				size_t end = base + static_cast<size_t>(first_set(breaks));
+				if (end == pos) // an empty line, or one that starts with a NUL
+					goto stop;
+				size_t size = end - pos;
+				if (block[end] == '\n') {
+					size -= block[end - 1] == '\r';
+				} else {
+					// The name ends at the NUL; the line goes on to its
+					// line feed, past any NULs after it, in this chunk or
+					// the next.
+					do {
+						breaks &= breaks - 1;
+						while (breaks == 0) {
+							base += 64;
+							if (base >= len)
+								goto stop;
+							breaks = chunk_masks<V>(block, base, len, &odd);
+						}
+						end = base + static_cast<size_t>(first_set(breaks));
+					} while (block[end] != '\n');
+				}
+				if (size == 0 || !count_line<V>(block + pos, size, seed, census, &in_use, overflow))
+					goto stop;
+				counted++;
+				pos = end + 1;
+				breaks &= breaks - 1;
+			}
 		}
-		if (n < BATCH)
-			break;
+		cr_last = odd >> 63;
+		base += 64;
 	}
-	place = at;
+stop:
+	restart_at(place, pos);
 	*distinct = in_use;
 	return counted;
 }

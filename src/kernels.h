@@ -11,6 +11,8 @@
 #include "input.h"
 #include "species_table.h"
 
+struct Overflow;
+
 // What the program calls of an instruction set's kernels.
 struct Kernels {
 	// Gives up to most names of the lines that lie whole in the block and
@@ -23,10 +25,10 @@ struct Kernels {
 	// The tally step for one key; false, with nothing changed, when the
 	// name is new and the table is full.
 	bool (*tally_key)(const Key &key, Census *census, int *distinct);
-	// Counts the reader's next lines in the table, as next_names would
-	// give them, up to the first that is too long for it or new to a full
-	// one; returns how many it counted.
-	size_t (*tally_lines)(Cursor &at, Census *census, int *distinct);
+	// Counts the reader's next lines as next_names would give them, in
+	// the table, or in the overflow when too long for a record, up to the
+	// first new to a full table; returns how many it counted.
+	size_t (*tally_lines)(Cursor &at, Census *census, int *distinct, Overflow &overflow);
 };
 
 // The kernels' inner steps, which the tests compare with references of

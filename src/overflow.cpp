@@ -65,6 +65,12 @@ void count_in_overflow(Overflow &overflow, std::string_view name, const Key *key
 	count(overflow, name, hash_of(name, key, seed), movable);
 }
 
+void count_long_name(Overflow &overflow, const char *bytes, size_t size, uint64_t seed)
+{
+	std::string_view name{bytes, size};
+	count(overflow, name, hash_of(name, nullptr, seed), nullptr);
+}
+
 void count_many(Overflow &overflow, const Name *names, const Key *keys, uint64_t seed, size_t n)
 {
 	// The slots of the names are most likely in no cache: their loads are

@@ -45,6 +45,11 @@ void take_table(Overflow &overflow, const Census *census, int distinct, const ui
 void count_in_overflow(Overflow &overflow, std::string_view name, const Key *key, uint64_t seed,
 		       std::string *movable);
 
+// Counts a name too long for the table, of size bytes at bytes, as
+// count_in_overflow does; for the kernels, which keep to plain types. Never
+// inlined: in a kernel's loop it would take the registers of the lines.
+[[gnu::noinline]] void count_long_name(Overflow &overflow, const char *bytes, size_t size, uint64_t seed);
+
 // Counts n names of the reader, at most COUNTED_TOGETHER, as
 // count_in_overflow does, keys[j] the key of each short enough for the
 // table; their look-ups are started together.

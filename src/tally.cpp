@@ -68,7 +68,7 @@ int64_t tally_data_set(Input &in, Tally &tally)
 	int64_t total = 0;
 	for (;;) {
 		size_t n = tally.full ? count_batch_past_table(in, tally)
-				      : kernels().tally_lines(in.at, tally.census, &tally.distinct);
+				      : kernels().tally_lines(in.at, tally.census, &tally.distinct, tally.overflow);
 		total += static_cast<int64_t>(n);
 		if (n > 0 && tally.full)
 			continue;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -16,6 +17,7 @@
 #include "input.h"
 #include "kernels.h"
 #include "memory_files.h"
+#include "overflow.h"
 #include "padded_names.h"
 #include "species_table.h"
 #include "table_calls.h"
@@ -48,21 +50,28 @@ TEST(Variants, BreaksOf)
 	}
 }
 
-// What counting names in a fresh table leaves, and how many it took.
+// What counting names in a fresh table leaves, and how many it took; with
+// the names too long for a record, in byte order, when they pass it.
 struct Tallied {
 	size_t taken;
 	std::vector<std::pair<std::string, int64_t>> records;
+	std::map<std::string, int64_t> past{};
 };
 
 // The tally step by the book: a linear scan of whole names from the first
-// record, a new record at the end, a stop at a name too long for a record
-// or new to a full table.
-Tallied reference_tally(const std::vector<std::string> &names)
+// record, a new record at the end, a stop at a name new to a full table,
+// and at one too long for a record unless long ones are counted past it.
+Tallied reference_tally(const std::vector<std::string> &names, bool long_pass = false)
 {
 	Tallied t{0, {}};
 	for (const auto &name : names) {
-		if (name.size() >= static_cast<size_t>(LINE_SIZE))
-			break;
+		if (name.size() >= static_cast<size_t>(LINE_SIZE)) {
+			if (!long_pass)
+				break;
+			t.past[name]++;
+			t.taken++;
+			continue;
+		}
 		size_t i = 0;
 		while (i < t.records.size() && t.records[i].first != name)
 			i++;
@@ -107,12 +116,23 @@ Tallied tally_all(const PaddedNames &padded)
 // What tally_lines of the set in use leaves, reading the names as lines of
 // a file with a block of block_size bytes: it stops at each block's end,
 // where the reader's general path takes the line and hands back the next
-// block.
+// block. Some lines carry a NUL and more after their names, some end in
+// CR LF. Names too long for a record go to the overflow, from the kernel
+// or from the general path.
+Tallied tally_text(const std::string &text, size_t block_size);
+
 Tallied tally_lines_of(const std::vector<std::string> &names, size_t block_size)
 {
 	std::string text;
 	for (size_t i = 0; i < names.size(); i++)
-		text += names[i] + (i % 3 == 0 ? "\r\n" : "\n");
+		text += names[i] + (i % 7 == 0 ? std::string("\0x\r\0", 4) : "") + (i % 3 == 0 ? "\r\n" : "\n");
+	return tally_text(text, block_size);
+}
+
+// The same for lines as they stand in text.
+Tallied tally_text(const std::string &text, size_t block_size)
+{
+	Overflow overflow;
 	int fd = file_of(text);
 	std::vector<char> block(block_size + INPUT_PAD);
 	Input in{.fd = fd, .size = block_size, .tied = nullptr, .at = {.block = block.data()}};
@@ -120,15 +140,23 @@ Tallied tally_lines_of(const std::vector<std::string> &names, size_t block_size)
 	int distinct = 0;
 	size_t taken = 0;
 	for (;;) {
-		taken += kernels().tally_lines(in.at, census.get(), &distinct);
+		taken += kernels().tally_lines(in.at, census.get(), &distinct, overflow);
 		std::string_view name;
-		if (!next_name(in, &name) || name.size() >= LINE_SIZE ||
-		    !kernels().tally_key(key_for(name, census->key), census.get(), &distinct))
+		if (!next_name(in, &name))
+			break;
+		if (name.size() >= LINE_SIZE)
+			count_in_overflow(overflow, name, nullptr, census->key.seed, nullptr);
+		else if (!kernels().tally_key(key_for(name, census->key), census.get(), &distinct))
 			break;
 		taken++;
 	}
 	close(fd);
-	return Tallied{taken, records_of(*census, distinct)};
+	Tallied got{taken, records_of(*census, distinct)};
+	for (const Ranked &entry : in_byte_order(overflow)) {
+		Counted c = counted(overflow, entry);
+		got.past[std::string(c.name)] = c.tally;
+	}
+	return got;
 }
 
 TEST(Variants, TallyNamesAndLines)
@@ -147,6 +175,7 @@ TEST(Variants, TallyNamesAndLines)
 			names.push_back(name);
 		}
 		Tallied expected = reference_tally(names);
+		Tallied expected_lines = reference_tally(names, true);
 		PaddedNames padded(names);
 		for (const InstructionSet *set : runnable()) {
 			UsingSet using_set(*set);
@@ -155,8 +184,9 @@ TEST(Variants, TallyNamesAndLines)
 			ASSERT_EQ(got.records, expected.records) << set->name << " round " << round;
 			for (size_t block : {size_t{61}, INPUT_SIZE}) {
 				Tallied lines = tally_lines_of(names, block);
-				ASSERT_EQ(lines.taken, expected.taken) << set->name << " round " << round << " block " << block;
-				ASSERT_EQ(lines.records, expected.records) << set->name << " round " << round;
+				ASSERT_EQ(lines.taken, expected_lines.taken) << set->name << " round " << round << " block " << block;
+				ASSERT_EQ(lines.records, expected_lines.records) << set->name << " round " << round;
+				ASSERT_EQ(lines.past, expected_lines.past) << set->name << " round " << round;
 			}
 			// A record made by this set is found by its look-up too.
 			auto census = std::make_unique<Census>();
@@ -166,6 +196,42 @@ TEST(Variants, TallyNamesAndLines)
 				ASSERT_EQ(find(census->species[i].species_name, census.get(), distinct), i) << set->name;
 		}
 	}
+}
+
+// A line's CR and NULs where a chunk of 64 bytes ends and the next begins:
+// the loop finds the chunks' breaks apart, and must still drop the CR
+// before a line feed and end the name at its NUL.
+TEST(Variants, LineEndsAcrossChunks)
+{
+	const std::string ends[] = {std::string("\r\n"), std::string("\0\r\n", 3), std::string("\0\0\n", 3),
+				    std::string("\r\0\n", 3)};
+	for (const std::string &end : ends)
+		for (size_t before = 40; before < 70; before++) {
+			// before bytes of short lines, then the line "bb" and its end
+			size_t ones = (before - 2) / 2;
+			std::string last(before - 2 * ones - 1, 'x');
+			std::string text;
+			std::vector<std::string> names;
+			for (size_t i = 0; i < ones; i++) {
+				text += "a\n";
+				names.emplace_back("a");
+			}
+			text += last + "\n" + "bb" + end;
+			for (int i = 0; i < 40; i++)
+				text += "c\n";
+			names.push_back(last);
+			names.emplace_back(end[0] == '\r' && end[1] == '\0' ? "bb\r" : "bb");
+			names.insert(names.end(), 40, "c");
+			Tallied expected = reference_tally(names, true);
+			for (const InstructionSet *set : runnable()) {
+				UsingSet using_set(*set);
+				for (size_t block : {size_t{61}, size_t{64}, size_t{128}, INPUT_SIZE}) {
+					Tallied got = tally_text(text, block);
+					ASSERT_EQ(got.taken, expected.taken) << set->name << " before " << before << " block " << block;
+					ASSERT_EQ(got.records, expected.records) << set->name << " before " << before << " block " << block;
+				}
+			}
+		}
 }
 
 } // namespace
