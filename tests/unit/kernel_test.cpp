@@ -152,10 +152,7 @@ Tallied tally_text(const std::string &text, size_t block_size)
 	}
 	close(fd);
 	Tallied got{taken, records_of(*census, distinct)};
-	for (const Ranked &entry : in_byte_order(overflow)) {
-		Counted c = counted(overflow, entry);
-		got.past[std::string(c.name)] = c.tally;
-	}
+	for_each_in_byte_order(overflow, [&](std::string_view name, int64_t count) { got.past[std::string(name)] = count; });
 	return got;
 }
 
