@@ -96,7 +96,8 @@ inline uint64_t big_endian_word(const char *p)
 	return word;
 }
 
-// qsort comparator: byte order of the records' names.
+// Byte order of the records' names, negative, 0 or positive, as qsort's
+// comparators give it; the report's sort breaks ties of keys with it.
 int compare(const void *a, const void *b);
 
 // Puts in order the indices of the first n records, in byte order of
