@@ -10,9 +10,9 @@
 #include "overflow.h"
 #include "species_table.h"
 
-// Sorts the table's first distinct records and writes the report of the
-// data set: the table and the overflow merged in byte order. The
-// overflow's slots are emptied; its entries stay.
+// Puts the table's first distinct records in order, where they lie, and
+// writes the report of the data set: the table and the overflow merged in
+// byte order. The overflow's slots are emptied; its entries stay.
 void report(Output &out, Census *census, int distinct, Overflow &overflow, int64_t total);
 
 // Writes count empty lines.
