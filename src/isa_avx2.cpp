@@ -23,13 +23,13 @@ struct V {
 	{
 		return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a.v, b.v)));
 	}
-	static uint64_t hash(const V *key, const char *, size_t, const NameKey &seed)
+	static uint64_t hash(const V *key, const char *, size_t, const NameKey &run_key)
 	{
-		return aes_hash(_mm256_castsi256_si128(key->v), _mm256_extracti128_si256(key->v, 1), seed);
+		return aes_hash(_mm256_castsi256_si128(key->v), _mm256_extracti128_si256(key->v, 1), run_key);
 	}
 };
 
 } // namespace
 
-extern const Kernels AVX2_KERNELS = kernels_over<V>();
-extern const Probes AVX2_PROBES = probes_over<V>();
+// AVX2, and AES for the hash.
+INSTRUCTION_SET(avx2, __builtin_cpu_supports("avx2") && __builtin_cpu_supports("aes"));

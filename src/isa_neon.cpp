@@ -30,13 +30,13 @@ struct V {
 		return vget_lane_u8(sums, 0) | static_cast<uint64_t>(vget_lane_u8(sums, 1)) << 8;
 	}
 	static uint64_t eq8(V a, V b) { return mask_of(vceqq_u8(a.v, b.v)); }
-	static uint64_t hash(const V *, const char *name, size_t size, const NameKey &seed)
+	static uint64_t hash(const V *, const char *name, size_t size, const NameKey &run_key)
 	{
-		return hash_name(name, size, seed.seed);
+		return hash_name(name, size, run_key.seed);
 	}
 };
 
 } // namespace
 
-extern const Kernels NEON_KERNELS = kernels_over<V>();
-extern const Probes NEON_PROBES = probes_over<V>();
+// Every arm64 machine has NEON.
+INSTRUCTION_SET(neon, true);

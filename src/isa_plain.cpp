@@ -71,13 +71,13 @@ struct V {
 
 	static uint64_t eq8(V a, V b) { return zero_bytes(a.low ^ b.low) | zero_bytes(a.high ^ b.high) << 8; }
 
-	static uint64_t hash(const V *, const char *name, size_t size, const NameKey &seed)
+	static uint64_t hash(const V *, const char *name, size_t size, const NameKey &run_key)
 	{
-		return hash_name(name, size, seed.seed);
+		return hash_name(name, size, run_key.seed);
 	}
 };
 
 } // namespace
 
-extern const Kernels PLAIN_KERNELS = kernels_over<V>();
-extern const Probes PLAIN_PROBES = probes_over<V>();
+// Every machine runs the portable kernels.
+INSTRUCTION_SET(plain, true);

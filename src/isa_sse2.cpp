@@ -19,13 +19,13 @@ struct V {
 	static void store(void *p, V x) { _mm_storeu_si128(static_cast<__m128i *>(p), x.v); }
 	static V splat8(unsigned char c) { return V{_mm_set1_epi8(static_cast<char>(c))}; }
 	static uint64_t eq8(V a, V b) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a.v, b.v))); }
-	static uint64_t hash(const V *, const char *name, size_t size, const NameKey &seed)
+	static uint64_t hash(const V *, const char *name, size_t size, const NameKey &run_key)
 	{
-		return hash_name(name, size, seed.seed);
+		return hash_name(name, size, run_key.seed);
 	}
 };
 
 } // namespace
 
-extern const Kernels SSE2_KERNELS = kernels_over<V>();
-extern const Probes SSE2_PROBES = probes_over<V>();
+// x86's baseline, but for a 32-bit CPU from before it.
+INSTRUCTION_SET(sse2, __builtin_cpu_supports("sse2"));

@@ -4,19 +4,7 @@
 // includes this file to make its table of kernels. Everything here has
 // internal linkage and leaves the standard library's templates alone, so
 // that no copy built for a wider set can serve code that runs without it.
-//
-// V holds BYTES bytes, at most KEY_READ, and gives:
-//   V::load(p)            BYTES bytes from p, unaligned
-//   V::load_prefix(p, n)  the first n bytes from p, zeros after them; the
-//                         bytes up to BYTES from p must be readable
-//   V::store(p, v)        v's BYTES bytes to p
-//   V::splat8(b)          every lane b
-//   V::eq8(a, b)          a mask, bit k set when byte k of a and b are equal
-//   V::hash(key, name, size, seed)  the hash of a name of size bytes, whose
-//                         zero-padded bytes are the vectors at key
-//   V::MASKS_CR           whether the scan of a chunk finds its CRs, or each
-//                         line tests its last byte: a compare of V's costs
-//                         less than the tests of the chunk's lines, or more
+// What V must give is the concept KernelVector (kernel_vector.h).
 #ifndef CENSUS_KERNEL_H
 #define CENSUS_KERNEL_H
 
@@ -25,6 +13,7 @@
 #include <cstring>
 
 #include "input.h"
+#include "kernel_vector.h"
 #include "kernels.h"
 #include "name_hash.h"
 #include "overflow.h"
@@ -132,9 +121,8 @@ size_t next_names(Cursor &at, Name *names, size_t most)
 // bytes in vectors, and its hash. Records lie 40 bytes apart: a load wider
 // than a key would reach into the next one, and wait for a count just
 // stored there.
-template <class V>
+template <KernelVector V>
 struct LoadedKey {
-	static_assert(V::BYTES <= KEY_READ, "a key's vectors cover it");
 	static constexpr size_t PARTS = KEY_READ / V::BYTES;
 	V part[PARTS];
 	uint64_t hash;
@@ -142,8 +130,8 @@ struct LoadedKey {
 
 // The key of a name shorter than LINE_SIZE bytes that has readable bytes
 // after it up to KEY_READ from its first, under the run's key.
-template <class V>
-inline LoadedKey<V> load_key(const char *name, size_t size, const NameKey &seed)
+template <KernelVector V>
+inline LoadedKey<V> load_key(const char *name, size_t size, const NameKey &run_key)
 {
 	if (!fits_table(size)) // leaves the hash only its paths for short names
 		__builtin_unreachable();
@@ -152,12 +140,12 @@ inline LoadedKey<V> load_key(const char *name, size_t size, const NameKey &seed)
 		size_t from = k * V::BYTES;
 		key.part[k] = V::load_prefix(name + from, size > from ? size - from : 0);
 	}
-	key.hash = V::hash(key.part, name, size, seed);
+	key.hash = V::hash(key.part, name, size, run_key);
 	return key;
 }
 
 // A key made elsewhere, as the kernels hold it.
-template <class V>
+template <KernelVector V>
 inline LoadedKey<V> load_key(const Key &key)
 {
 	LoadedKey<V> loaded;
@@ -168,7 +156,7 @@ inline LoadedKey<V> load_key(const Key &key)
 }
 
 // A key as the rest of the program keeps it, in memory.
-template <class V>
+template <KernelVector V>
 inline Key stored_key(const LoadedKey<V> &loaded)
 {
 	Key key;
@@ -179,17 +167,17 @@ inline Key stored_key(const LoadedKey<V> &loaded)
 }
 
 // The keys of those of n names short enough for the table.
-template <class V>
-[[gnu::flatten]] void keys_of(const Name *names, size_t n, Key *keys, const NameKey &seed)
+template <KernelVector V>
+[[gnu::flatten]] void keys_of(const Name *names, size_t n, Key *keys, const NameKey &run_key)
 {
 	for (size_t j = 0; j < n; j++)
 		if (fits_table(names[j].size))
-			keys[j] = stored_key(load_key<V>(names[j].bytes, names[j].size, seed));
+			keys[j] = stored_key(load_key<V>(names[j].bytes, names[j].size, run_key));
 }
 
 // Whether the record holds the key's name. Both are zero padded past the
 // name, so the first LINE_SIZE bytes decide, as strcmp would.
-template <class V>
+template <KernelVector V>
 inline bool same_name(const Species &record, const LoadedKey<V> &key)
 {
 	uint64_t equal = 0;
@@ -201,16 +189,16 @@ inline bool same_name(const Species &record, const LoadedKey<V> &key)
 
 // Where a key's name is in the table: the index of the record that holds
 // it, or -1, and then the free slot where a record for it would go.
-struct Place {
+struct TablePlace {
 	int index;
 	size_t slot;
 };
 
 // Looks for the key's name from its first slot on, up to a free one. A
-// slot that names a record past distinct never counts: find is asked of
-// the records in use alone.
-template <class V>
-inline Place place_of(const LoadedKey<V> &key, const Census *census, int distinct)
+// slot that names a record past distinct never counts: the look-up is
+// asked of the records in use alone.
+template <KernelVector V>
+inline TablePlace place_of(const LoadedKey<V> &key, const Census *census, int distinct)
 {
 	size_t s = first_slot(key.hash);
 	for (unsigned taken; (taken = census->slot[s]) != 0; s = next_slot(s))
@@ -219,21 +207,13 @@ inline Place place_of(const LoadedKey<V> &key, const Census *census, int distinc
 	return {-1, s};
 }
 
-// The lookup: the index of the record among the first distinct whose name
-// is the key's, or -1.
-template <class V>
-inline int find(const LoadedKey<V> &key, const Census *census, int distinct)
-{
-	return place_of<V>(key, census, distinct).index;
-}
-
 // The tally step: adds one to the record that holds the key's name, or
 // takes the first record not in use for it; false, with nothing changed,
 // when the name is new and the table is full.
-template <class V>
+template <KernelVector V>
 inline bool tally_step(const LoadedKey<V> &key, Census *census, int *distinct)
 {
-	Place at = place_of<V>(key, census, *distinct);
+	TablePlace at = place_of<V>(key, census, *distinct);
 	if (at.index >= 0) {
 		census->species[at.index].tally++;
 		return true;
@@ -254,7 +234,7 @@ inline bool tally_step(const LoadedKey<V> &key, Census *census, int *distinct)
 }
 
 // The tally step for a key made elsewhere.
-template <class V>
+template <KernelVector V>
 bool tally_key(const Key &key, Census *census, int *distinct)
 {
 	return tally_step<V>(load_key<V>(key), census, distinct);
@@ -263,7 +243,7 @@ bool tally_key(const Key &key, Census *census, int *distinct)
 // Bit k set when p[k] is a line feed or a NUL, for k < 64, as breaks_of;
 // and in *odd when p[k] is a NUL, or a CR where V::MASKS_CR, the bytes
 // that need a line's careful path.
-template <class V>
+template <KernelVector V>
 inline uint64_t breaks_and_odd(const char *p, uint64_t *odd)
 {
 	const V lf = V::splat8('\n');
@@ -285,7 +265,7 @@ inline uint64_t breaks_and_odd(const char *p, uint64_t *odd)
 
 // breaks_and_odd of the chunk from block[base], base < len; bytes past len
 // are stale and never count.
-template <class V>
+template <KernelVector V>
 inline uint64_t chunk_masks(const char *block, size_t base, size_t len, uint64_t *odd)
 {
 	uint64_t breaks = breaks_and_odd<V>(block + base, odd);
@@ -300,7 +280,7 @@ inline uint64_t chunk_masks(const char *block, size_t base, size_t len, uint64_t
 // Counts one name of a line in the table, or in the overflow when it is
 // too long for a record; false, with nothing changed, when it is new to
 // a full table.
-template <class V>
+template <KernelVector V>
 inline bool count_line(const char *name, size_t size, const NameKey &seed, Census *census, int *in_use,
 		       Overflow &overflow)
 {
@@ -321,7 +301,7 @@ inline bool count_line(const char *name, size_t size, const NameKey &seed, Censu
 // loops lie on the same cache lines whatever code comes before it: 48
 // bytes past, census took 1.03 to 1.07 times the time of census_with,
 // whose copy lay aligned.
-template <class V>
+template <KernelVector V>
 [[gnu::flatten, gnu::aligned(64)]] size_t tally_lines(Cursor &place, Census *census, int *distinct,
 						      Overflow &overflow)
 {
@@ -389,40 +369,21 @@ stop:
 	return counted;
 }
 
-// Counts names in the table, in order, up to the first that is too long for
-// it or new to a full one; returns how many it counted.
-template <class V>
-[[gnu::flatten]] size_t tally_names(const Name *names, size_t n, Census *census, int *distinct)
-{
-	const NameKey &seed = census->key;
-	size_t i = 0;
-	while (i < n && fits_table(names[i].size) &&
-	       tally_step<V>(load_key<V>(names[i].bytes, names[i].size, seed), census, distinct))
-		i++;
-	return i;
-}
-
-// The index of the record that holds a key made elsewhere, or -1.
-template <class V>
-int find_key(const Key &key, const Census *census, int distinct)
-{
-	return find<V>(load_key<V>(key), census, distinct);
-}
-
 // The kernels built over V.
-template <class V>
-constexpr Kernels kernels_over()
-{
-	return Kernels{next_names<V>, keys_of<V>, tally_key<V>, tally_lines<V>};
-}
-
-// The probes over V, for the tests.
-template <class V>
-constexpr Probes probes_over()
-{
-	return Probes{breaks_of<V>, find_key<V>, tally_names<V>};
-}
+template <KernelVector V>
+constexpr Kernels kernels_of{next_names<V>, keys_of<V>, tally_key<V>, tally_lines<V>};
 
 } // namespace
+
+// The row of the instruction set whose V the file defines: the set called
+// name, which runs where the CPU test, an expression built with the set's
+// flags, holds; name_set to the list that CMake makes of the sets built.
+// Its test reads the CPU's flags alone, as it runs before any choice. The
+// tests build the file once more for its V alone, and define the row
+// otherwise before they include it.
+#ifndef INSTRUCTION_SET
+#define INSTRUCTION_SET(name, cpu_test) \
+	extern const InstructionSet name##_set = {#name, [] { return static_cast<bool>(cpu_test); }, &kernels_of<V>}
+#endif
 
 #endif

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: ISC
 // The per-line loops, in one table for each instruction set the program is
 // built with (kernel.h, isa_*.cpp); the one in use is chosen once, at start,
-// from what the CPU has.
+// from what the CPU has (kernel_choice.h), and a name's key is made by it.
 #ifndef CENSUS_KERNELS_H
 #define CENSUS_KERNELS_H
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "input.h"
 #include "species_table.h"
@@ -21,7 +23,7 @@ struct Kernels {
 	size_t (*next_names)(Cursor &at, Name *names, size_t most);
 	// The keys of those of n names short enough for the table, each
 	// followed by readable bytes up to KEY_READ from its first.
-	void (*keys_of)(const Name *names, size_t n, Key *keys, const NameKey &seed);
+	void (*keys_of)(const Name *names, size_t n, Key *keys, const NameKey &run_key);
 	// The tally step for one key; false, with nothing changed, when the
 	// name is new and the table is full.
 	bool (*tally_key)(const Key &key, Census *census, int *distinct);
@@ -31,29 +33,29 @@ struct Kernels {
 	size_t (*tally_lines)(Cursor &at, Census *census, int *distinct, Overflow &overflow);
 };
 
-// The kernels' inner steps, which the tests compare with references of
-// their own.
-struct Probes {
-	// Bit k set when p[k] is a line feed or a NUL, k < 64.
-	uint64_t (*breaks_of)(const char *p);
-	// The lookup: index of the first record in use that holds the key's
-	// name, or -1.
-	int (*find_key)(const Key &key, const Census *census, int distinct);
-	// Counts names in the table, in order, up to the first that is too
-	// long for it or new to a full one; returns how many it counted.
-	size_t (*tally_names)(const Name *names, size_t n, Census *census, int *distinct);
-};
-
 // An instruction set the kernels come in: its name, whether this CPU runs
-// it, and its kernels (cpu.cpp).
+// it, and its kernels. Each is defined by its own file, isa_NAME.cpp.
 struct InstructionSet {
 	const char *name;
 	bool (*runs_here)();
 	const Kernels *kernels;
-	const Probes *probes;
 };
 
-// The kernels in use.
+// The kernels in use, fixed at start.
 const Kernels &kernels();
+
+// Makes *key the key of name under the kernels in use, whose hash every
+// look-up agrees with; false, with nothing made, when the name is too long
+// for the table. The name may have no readable bytes after it.
+inline bool key_of(std::string_view name, const NameKey &run_key, Key *key)
+{
+	if (!fits_table(name.size()))
+		return false;
+	char padded[KEY_READ] = {};
+	std::memcpy(padded, name.data(), name.size());
+	Name whole{padded, name.size()};
+	kernels().keys_of(&whole, 1, key, run_key);
+	return true;
+}
 
 #endif

@@ -3,7 +3,6 @@
 // overflow for a name too long for a record or new to a full table.
 #include "tally.h"
 
-#include "cpu.h"
 #include "kernels.h"
 
 namespace {

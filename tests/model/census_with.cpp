@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "census.h"
-#include "cpu.h"
+#include "kernel_probes.h"
 #include "system.h"
 
 int main(int argc, char **argv)
@@ -19,15 +19,15 @@ int main(int argc, char **argv)
 	if (argc == 2 && std::strcmp(argv[1], "chosen") == 0)
 		return std::puts(set_in_use().name) < 0 ? 1 : 0;
 	if (argc == 2 && std::strcmp(argv[1], "sets") == 0) {
-		for (const InstructionSet &built : instruction_sets())
-			std::puts(built.name);
+		for (const InstructionSet *built : instruction_sets())
+			std::puts(built->name);
 		return std::fflush(stdout) != 0;
 	}
 	const InstructionSet *set = argc == 2 ? set_named(argv[1]) : nullptr;
 	if (set == nullptr) {
 		std::fputs("usage: census_with SET < input, census_with sets, or census_with chosen; SET one of:", stderr);
-		for (const InstructionSet &built : instruction_sets())
-			std::fprintf(stderr, " %s", built.name);
+		for (const InstructionSet *built : instruction_sets())
+			std::fprintf(stderr, " %s", built->name);
 		std::fputs("\n", stderr);
 		return 2;
 	}

@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "cpu.h"
+#include "kernel_probes.h"
 #include "input.h"
 #include "kernels.h"
 #include "memory_files.h"
@@ -28,9 +28,9 @@ namespace {
 std::vector<const InstructionSet *> runnable()
 {
 	std::vector<const InstructionSet *> all;
-	for (const InstructionSet &set : instruction_sets())
-		if (set.runs_here())
-			all.push_back(&set);
+	for (const InstructionSet *set : instruction_sets())
+		if (set->runs_here())
+			all.push_back(set);
 	return all;
 }
 
@@ -46,7 +46,7 @@ TEST(Variants, BreaksOf)
 		for (int k = 0; k < 64; k++)
 			expected |= static_cast<uint64_t>(bytes[k] == '\n' || bytes[k] == '\0') << k;
 		for (const InstructionSet *set : runnable())
-			ASSERT_EQ(set->probes->breaks_of(bytes), expected) << set->name << " round " << round;
+			ASSERT_EQ(probes_of(*set).breaks_of(bytes), expected) << set->name << " round " << round;
 	}
 }
 
@@ -105,7 +105,7 @@ Tallied tally_all(const PaddedNames &padded)
 	size_t taken = 0;
 	while (taken < padded.names.size()) {
 		size_t piece = std::min<size_t>(37, padded.names.size() - taken);
-		size_t took = set_in_use().probes->tally_names(padded.names.data() + taken, piece, census.get(), &distinct);
+		size_t took = probes_of(set_in_use()).tally_names(padded.names.data() + taken, piece, census.get(), &distinct);
 		taken += took;
 		if (took < piece)
 			break;
@@ -188,7 +188,7 @@ TEST(Variants, TallyNamesAndLines)
 			// A record made by this set is found by its look-up too.
 			auto census = std::make_unique<Census>();
 			int distinct = 0;
-			set->probes->tally_names(padded.names.data(), padded.names.size(), census.get(), &distinct);
+			probes_of(*set).tally_names(padded.names.data(), padded.names.size(), census.get(), &distinct);
 			for (int i = 0; i < distinct; i++)
 				ASSERT_EQ(find(census->species[i].species_name, census.get(), distinct), i) << set->name;
 		}

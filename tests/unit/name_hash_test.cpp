@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "colliding_names.h"
-#include "cpu.h"
+#include "kernel_probes.h"
 #include "name_hash.h"
 #include "overflow.h"
 #include "padded_names.h"
@@ -87,10 +87,10 @@ TEST(Hash, SpreadOnFamiliesOfNames)
 	// family may give at most twice that, both in the high bits that place
 	// a name among the table's slots and in the low ones that place it
 	// among the overflow's, with every instruction set's hash.
-	for (const InstructionSet &set : instruction_sets()) {
-		if (!set.runs_here())
+	for (const InstructionSet *set : instruction_sets()) {
+		if (!set->runs_here())
 			continue;
-		UsingSet using_set(set);
+		UsingSet using_set(*set);
 		for (const Family &family : families()) {
 			double n = static_cast<double>(family.names.size());
 			double random = n * (n - 1) / 2 / 65536;
@@ -98,7 +98,7 @@ TEST(Hash, SpreadOnFamiliesOfNames)
 				for (uint64_t mask : {uint64_t{0xffff} << 48, uint64_t{0xffff}}) {
 					size_t pairs = pairs_sharing(family.names, seed, mask);
 					EXPECT_LE(static_cast<double>(pairs), 2 * random)
-						<< set.name << ", " << family.what << ": " << family.names.size() << " names, seed "
+						<< set->name << ", " << family.what << ": " << family.names.size() << " names, seed "
 						<< seed << ", mask " << std::hex << mask;
 				}
 		}
@@ -140,7 +140,7 @@ TEST(Hash, NamesMadeToShareAFirstSlot)
 		auto census = std::make_unique<Census>();
 		census->key = name_key(seed);
 		int distinct = 0;
-		ASSERT_EQ(set_in_use().probes->tally_names(padded.names.data(), padded.names.size(), census.get(), &distinct),
+		ASSERT_EQ(probes_of(set_in_use()).tally_names(padded.names.data(), padded.names.size(), census.get(), &distinct),
 			  lines.size());
 		ASSERT_EQ(distinct, static_cast<int>(names.size()));
 		for (size_t i = 0; i < names.size(); i++) {

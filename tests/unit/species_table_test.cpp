@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cpu.h"
+#include "kernel_probes.h"
 #include "species_table.h"
 #include "table_calls.h"
 

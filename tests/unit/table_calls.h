@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "cpu.h"
+#include "kernel_probes.h"
 #include "overflow.h"
 #include "species_table.h"
 #include "tally.h"
@@ -38,7 +38,7 @@ inline int find(const char *name, const Census *census, int distinct)
 	Key key;
 	if (!key_of(name, census->key, &key)) // no record holds so long a name
 		return -1;
-	return set_in_use().probes->find_key(key, census, distinct);
+	return probes_of(set_in_use()).find_key(key, census, distinct);
 }
 
 // The tally step for name; false, with nothing changed, when the name is
