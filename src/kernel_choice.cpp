@@ -10,8 +10,7 @@
 
 namespace {
 
-// The sets in the order of choice. The fastest comes first, as measured
-// on each input of the benchmark (bench/results.md).
+// The sets in the order of choice, CMakeLists.txt's.
 const InstructionSet *const SETS[] = {
 #define BUILT_SET(name) &name##_set,
 #include "built_sets.inc"
