@@ -27,5 +27,5 @@ struct V {
 
 } // namespace
 
-// x86's baseline, but for a 32-bit CPU from before it.
+// Every 64-bit x86 CPU has SSE2; a 32-bit one may not.
 INSTRUCTION_SET(sse2, __builtin_cpu_supports("sse2"));

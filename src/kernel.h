@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: ISC
 // The per-line loops, written once over a vector type V. Each file isa_*.cpp
 // defines V for one instruction set, is built with that set's flags, and
-// includes this file to make its table of kernels. Everything here has
-// internal linkage and leaves the standard library's templates alone, so
-// that no copy built for a wider set can serve code that runs without it.
-// What V must give is the concept KernelVector (kernel_vector.h).
+// includes this file to make its table of kernels and its row. Everything
+// here has internal linkage and leaves the standard library's templates
+// alone, so that no copy built for a wider set can serve code that runs
+// without it. What V must give is the concept KernelVector (kernel_vector.h).
 #ifndef CENSUS_KERNEL_H
 #define CENSUS_KERNEL_H
 
@@ -375,12 +375,12 @@ constexpr Kernels kernels_of{next_names<V>, keys_of<V>, tally_key<V>, tally_line
 
 } // namespace
 
-// The row of the instruction set whose V the file defines: the set called
-// name, which runs where the CPU test, an expression built with the set's
-// flags, holds; name_set to the list that CMake makes of the sets built.
-// Its test reads the CPU's flags alone, as it runs before any choice. The
-// tests build the file once more for its V alone, and define the row
-// otherwise before they include it.
+// The row of the instruction set whose V the file defines: its name, its
+// CPU test, its kernels; name_set in the list CMake makes of the sets
+// built (kernel_choice.cpp). The test is an expression built with the
+// set's flags, so it reads the CPU's flags and does nothing else. The tests
+// build the file once more for its V alone, with a row of probes of their
+// own defined before this file.
 #ifndef INSTRUCTION_SET
 #define INSTRUCTION_SET(name, cpu_test) \
 	extern const InstructionSet name##_set = {#name, [] { return static_cast<bool>(cpu_test); }, &kernels_of<V>}
