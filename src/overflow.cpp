@@ -70,8 +70,8 @@ void count_many(Overflow &overflow, const Name *names, size_t n)
 {
 	// The slots of the names are most likely in no cache: their loads are
 	// all started before any is waited for. The entries they point to are
-	// fetched some names ahead, once their slots have had time to come.
-	constexpr size_t PREFETCH_DISTANCE = 16;
+	// fetched twice a walk's distance ahead, once their slots have come.
+	constexpr size_t AHEAD = 2 * PREFETCH_DISTANCE;
 	uint32_t hashes[COUNTED_TOGETHER];
 	for (size_t j = 0; j < n; j++)
 		hashes[j] = hash_of(overflow, {names[j].bytes, names[j].size});
@@ -80,8 +80,8 @@ void count_many(Overflow &overflow, const Name *names, size_t n)
 		for (size_t j = 0; j < n; j++)
 			prefetch_group(index, hashes[j]);
 	for (size_t j = 0; j < n; j++) {
-		if (j + PREFETCH_DISTANCE < n && index.group_count > 0)
-			prefetch_entry(index, overflow.arena, hashes[j + PREFETCH_DISTANCE]);
+		if (j + AHEAD < n && index.group_count > 0)
+			prefetch_entry(index, overflow.arena, hashes[j + AHEAD]);
 		count(overflow, {names[j].bytes, names[j].size}, hashes[j], nullptr);
 	}
 }

@@ -62,7 +62,6 @@ void for_each_in_byte_order(Overflow &overflow, Visit visit)
 		return;
 	std::vector<SortKey> order = sort_by_name(arena);
 	// Entries sorted by name lie anywhere in the arena.
-	constexpr size_t PREFETCH_DISTANCE = 8;
 	for (size_t j = 0; j < order.size(); j++) {
 		if (j + PREFETCH_DISTANCE < order.size())
 			__builtin_prefetch(entry_at(arena, order[j + PREFETCH_DISTANCE].ref));

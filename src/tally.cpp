@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-// The way of a name: the table's kernels while the table can take it, the
+// Counting a name: the table's kernels while the table can take it, the
 // overflow for a name too long for a record or new to a full table.
 #include "tally.h"
 
