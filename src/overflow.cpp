@@ -25,7 +25,8 @@ void add_new(Overflow &overflow, std::string_view name, uint32_t hash, std::stri
 	insert(overflow.index, overflow.arena, at, hash, ref);
 }
 
-// Counts name, whose hash is hash, in its entry, or adds an entry for it.
+// Counts name, whose hash is hash: the look-up and the count of a name
+// seen before inlined into every path, a new name a call to add_new.
 [[gnu::always_inline]] inline void count(Overflow &overflow, std::string_view name, uint32_t hash,
 					 std::string *movable)
 {
