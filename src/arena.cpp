@@ -18,6 +18,7 @@ static_assert(PAGE == size_t{64} << 10, "a first block of 64 KiB");
 static_assert(sizeof(Entry) + ARENA_NAME_MAX + ARENA_UNIT <= PAGE, "an empty block takes any entry");
 static_assert(sizeof(Entry) % ARENA_UNIT == 0, "names start right after their entries");
 
+// A block's size in bytes, which its deleter keeps for the system.
 size_t block_size(const Arena &arena, size_t b)
 {
 	return arena.blocks[b].get_deleter().bytes;

@@ -24,14 +24,22 @@ struct Entry {
 	uint32_t size;
 };
 
+// A name longer than ARENA_NAME_MAX is kept in a string of its own, most
+// often the very string the reader spilled its line into, taken, not
+// copied: copied into a block of its own, a line of 50 MB took 1.25 times
+// the time, and 99 MB at peak instead of 67.
 constexpr uint32_t LONG_NAME = UINT32_MAX;
-constexpr size_t ARENA_NAME_MAX = size_t{16} << 10; // longer names are kept in strings of their own
+constexpr size_t ARENA_NAME_MAX = size_t{16} << 10;
 
 // A reference is one more than an entry's offset in units of ARENA_UNIT
 // bytes, counted over pages of 2^PAGE_UNIT_BITS units: its high bits the
 // page, its low bits the unit within it. 0 is no entry.
 constexpr size_t ARENA_UNIT = 8;
 constexpr int PAGE_UNIT_BITS = 13;
+
+// How many entries ahead of the one in hand a walk over them in another
+// order than the arena's prefetches: enough to cover a miss to memory.
+constexpr size_t PREFETCH_DISTANCE = 8;
 
 // The entries in the order they came. The blocks stay from one data set
 // to the next, each new one as big as those before it together: a few

@@ -93,8 +93,8 @@ int run(Input &in, Output &out, Census *census, FILE *err, bool arguments)
 		}
 		report(out, census, tally.distinct, tally.overflow, total);
 		if (t < cases - 1) {
-			std::memcpy(room(out, LINE_END.size()), LINE_END.data(), LINE_END.size());
-			taken(out, LINE_END.size());
+			std::memcpy(reserve(out, LINE_END.size()), LINE_END.data(), LINE_END.size());
+			commit(out, LINE_END.size());
 		}
 		if (out.error != 0)
 			return fail(err, "write error", out.error);
@@ -137,6 +137,6 @@ int census_run(int in_fd, int out_fd, FILE *err, size_t block_size, uint64_t see
 		// vector does past 89 M names on a 32-bit machine: no room either.
 		status = out_of_memory(out, err);
 	}
-	give_back(in);
+	return_unread(in);
 	return status;
 }

@@ -193,7 +193,7 @@ bool exhausted(const Input &in)
 	return in.ended && in.at.pos == in.at.len;
 }
 
-void give_back(Input &in)
+void return_unread(Input &in)
 {
 	if (in.at.len > in.at.pos)
 		seek_back(in.fd, in.at.len - in.at.pos);

@@ -85,6 +85,6 @@ bool exhausted(const Input &in);
 
 // Sets a seekable descriptor's offset back to the first unused byte, so
 // that the next reader of the file finds the rest.
-void give_back(Input &in);
+void return_unread(Input &in);
 
 #endif

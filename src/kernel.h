@@ -285,7 +285,7 @@ inline bool count_line(const char *name, size_t size, const NameKey &seed, Censu
 		       Overflow &overflow)
 {
 	if (!fits_table(size)) [[unlikely]] {
-		count_long_name(overflow, name, size, seed.seed);
+		count_long_name(overflow, name, size);
 		return true;
 	}
 	return tally_step<V>(load_key<V>(name, size, seed), census, in_use);

@@ -35,7 +35,6 @@ void load_window(SortKey &r, std::string_view name, size_t depth)
 // arena: each is fetched some entries ahead.
 void load_windows(const Arena &arena, SortKey *order, size_t n, size_t depth)
 {
-	constexpr size_t PREFETCH_DISTANCE = 8;
 	for (size_t i = 0; i < n; i++) {
 		if (i + PREFETCH_DISTANCE < n) {
 			const Entry *ahead = entry_at(arena, order[i + PREFETCH_DISTANCE].ref);

@@ -21,19 +21,19 @@ void put(Output &out, const char *bytes, size_t size);
 // Writes out what the block holds; false once any write has failed.
 bool flush(Output &out);
 
-// Where up to size bytes, no more than the block holds, can be written at
-// the block's end; the block is written out first when it lacks room. The
-// bytes are not taken until taken() says how many there are. Inline: a
-// report asks for it a line at a time.
-inline char *room(Output &out, size_t size)
+// Reserves up to size bytes, no more than the block holds, at the block's
+// end and returns where they start; the block is written out first when
+// it lacks room. Nothing is output until commit() says how many bytes were
+// written there. Inline: a report asks for it a line at a time.
+inline char *reserve(Output &out, size_t size)
 {
 	if (out.used + size > out.size)
 		flush(out);
 	return out.block + out.used;
 }
 
-// Takes the size bytes written at room().
-inline void taken(Output &out, size_t size)
+// Commits the size bytes written where reserve() pointed.
+inline void commit(Output &out, size_t size)
 {
 	out.used += size;
 }

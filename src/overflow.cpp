@@ -7,13 +7,12 @@
 
 namespace {
 
-// The hash that places a name: its key's, or for a name too long for the
-// table its own under seed.
-uint32_t hash_of(std::string_view name, const Key *key, uint64_t seed)
+// The hash that places a name, the same from the table's hand-off, the
+// reader and the kernels: the table's own is the instruction set's, and
+// would have to be made again for the records it hands over.
+uint32_t hash_of(const Overflow &overflow, std::string_view name)
 {
-	if (key != nullptr)
-		return static_cast<uint32_t>(key->hash);
-	return static_cast<uint32_t>(hash_name(name.data(), name.size(), seed));
+	return static_cast<uint32_t>(hash_name(name.data(), name.size(), overflow.seed));
 }
 
 // Adds an entry for a new name, where look_up found a place for it, or where
@@ -26,7 +25,8 @@ void add_new(Overflow &overflow, std::string_view name, uint32_t hash, std::stri
 	insert(overflow.index, overflow.arena, at, hash, ref);
 }
 
-// Counts name, whose hash is hash, in its entry, or adds an entry for it.
+// Counts name, whose hash is hash: the look-up and the count of a name
+// seen before inlined into every path, a new name a call to add_new.
 [[gnu::always_inline]] inline void count(Overflow &overflow, std::string_view name, uint32_t hash,
 					 std::string *movable)
 {
@@ -43,52 +43,46 @@ void add_new(Overflow &overflow, std::string_view name, uint32_t hash, std::stri
 
 } // namespace
 
-uint32_t overflow_hash(const Key &key)
-{
-	return static_cast<uint32_t>(key.hash);
-}
-
-void take_table(Overflow &overflow, const Census *census, int distinct, const uint32_t *hashes)
+void take_table(Overflow &overflow, const Census *census, int distinct)
 {
 	// Room for the records and for the name that found the table full.
 	grow(overflow.index, overflow.arena, static_cast<size_t>(distinct) + 1);
 	for (int i = 0; i < distinct; i++) {
 		const Species &record = census->species[i];
-		uint32_t ref = add_entry(overflow.arena, name_of(record), hashes[i], record.tally, nullptr);
-		place(overflow.index, overflow.arena, hashes[i], ref);
+		std::string_view name = name_of(record);
+		uint32_t hash = hash_of(overflow, name);
+		uint32_t ref = add_entry(overflow.arena, name, hash, record.tally, nullptr);
+		place(overflow.index, overflow.arena, hash, ref);
 	}
 }
 
-void count_in_overflow(Overflow &overflow, std::string_view name, const Key *key, uint64_t seed,
-		       std::string *movable)
+void count_in_overflow(Overflow &overflow, std::string_view name, std::string *movable)
 {
-	count(overflow, name, hash_of(name, key, seed), movable);
+	count(overflow, name, hash_of(overflow, name), movable);
 }
 
-void count_long_name(Overflow &overflow, const char *bytes, size_t size, uint64_t seed)
+void count_long_name(Overflow &overflow, const char *bytes, size_t size)
 {
 	std::string_view name{bytes, size};
-	count(overflow, name, hash_of(name, nullptr, seed), nullptr);
+	count(overflow, name, hash_of(overflow, name), nullptr);
 }
 
-void count_many(Overflow &overflow, const Name *names, const Key *keys, uint64_t seed, size_t n)
+void count_many(Overflow &overflow, const Name *names, size_t n)
 {
 	// The slots of the names are most likely in no cache: their loads are
 	// all started before any is waited for. The entries they point to are
-	// fetched some names ahead, once their slots have had time to come.
-	constexpr size_t PREFETCH_DISTANCE = 16;
+	// fetched twice a walk's distance ahead, once their slots have come.
+	constexpr size_t AHEAD = 2 * PREFETCH_DISTANCE;
 	uint32_t hashes[COUNTED_TOGETHER];
-	for (size_t j = 0; j < n; j++) {
-		std::string_view name{names[j].bytes, names[j].size};
-		hashes[j] = hash_of(name, fits_table(name.size()) ? &keys[j] : nullptr, seed);
-	}
+	for (size_t j = 0; j < n; j++)
+		hashes[j] = hash_of(overflow, {names[j].bytes, names[j].size});
 	const HashIndex &index = overflow.index;
 	if (index.group_count > 0)
 		for (size_t j = 0; j < n; j++)
 			prefetch_group(index, hashes[j]);
 	for (size_t j = 0; j < n; j++) {
-		if (j + PREFETCH_DISTANCE < n && index.group_count > 0)
-			prefetch_entry(index, overflow.arena, hashes[j + PREFETCH_DISTANCE]);
+		if (j + AHEAD < n && index.group_count > 0)
+			prefetch_entry(index, overflow.arena, hashes[j + AHEAD]);
 		count(overflow, {names[j].bytes, names[j].size}, hashes[j], nullptr);
 	}
 }

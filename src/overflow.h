@@ -23,38 +23,30 @@
 struct Overflow {
 	HashIndex index;
 	Arena arena;
+	uint64_t seed = 0; // keys the one hash of every name here, whatever its length
 };
 
 // Empties the overflow for the next data set, keeping its memory.
 void empty(Overflow &overflow);
 
-// The hash that places a name: for a name short enough for the table its
-// key's, whatever the table's hash is.
-uint32_t overflow_hash(const Key &key);
-
 // Moves the table's first distinct records, with their counts, into the
-// overflow, record i placed by hashes[i], the overflow_hash of its key:
-// the table is full, and its names are counted here for the rest of the
-// data set.
-void take_table(Overflow &overflow, const Census *census, int distinct, const uint32_t *hashes);
+// overflow: the table is full, and its names are counted here for the rest
+// of the data set.
+void take_table(Overflow &overflow, const Census *census, int distinct);
 
-// Counts name in the overflow: one short enough for the table by the hash
-// of its key, one longer (key nullptr) by its own under seed. When movable
-// holds the name's bytes and nothing else, a new name may take movable's
-// string instead of a copy.
-void count_in_overflow(Overflow &overflow, std::string_view name, const Key *key, uint64_t seed,
-		       std::string *movable);
+// Counts name in the overflow. When movable holds the name's bytes and
+// nothing else, a new name may take movable's string instead of a copy.
+void count_in_overflow(Overflow &overflow, std::string_view name, std::string *movable = nullptr);
 
-// Counts a name too long for the table, of size bytes at bytes, as
-// count_in_overflow does; for the kernels, which keep to plain types. Never
-// inlined: in a kernel's loop it would take the registers of the lines.
-[[gnu::noinline]] void count_long_name(Overflow &overflow, const char *bytes, size_t size, uint64_t seed);
+// Counts a name too long for the table, of size bytes at bytes; for the
+// kernels, which keep to plain types. Never inlined: in a kernel's loop it
+// would take the registers of the lines.
+[[gnu::noinline]] void count_long_name(Overflow &overflow, const char *bytes, size_t size);
 
 // Counts n names of the reader, at most COUNTED_TOGETHER, as
-// count_in_overflow does, keys[j] the key of each short enough for the
-// table; their look-ups are started together.
+// count_in_overflow does; their look-ups are started together.
 constexpr size_t COUNTED_TOGETHER = 64;
-void count_many(Overflow &overflow, const Name *names, const Key *keys, uint64_t seed, size_t n);
+void count_many(Overflow &overflow, const Name *names, size_t n);
 
 // Calls visit(name, count) for each name of the overflow, in byte order,
 // once counting is done. The index is emptied first, its slots given back
@@ -70,7 +62,6 @@ void for_each_in_byte_order(Overflow &overflow, Visit visit)
 		return;
 	std::vector<SortKey> order = sort_by_name(arena);
 	// Entries sorted by name lie anywhere in the arena.
-	constexpr size_t PREFETCH_DISTANCE = 8;
 	for (size_t j = 0; j < order.size(); j++) {
 		if (j + PREFETCH_DISTANCE < order.size())
 			__builtin_prefetch(entry_at(arena, order[j + PREFETCH_DISTANCE].ref));

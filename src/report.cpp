@@ -12,31 +12,31 @@
 
 namespace {
 
-// Room for a report line from where its name ends, or for the whole line
-// of a name shorter than LINE_SIZE: KEY_READ bytes of the name, the
-// space, the share and the line end.
-constexpr size_t LINE_ROOM = KEY_READ + 1 + SHARE_TEXT_SIZE + LINE_END.size();
+// Bytes reserved for a report line from where its name ends, or for the
+// whole line of a name shorter than LINE_SIZE: KEY_READ bytes of the name,
+// the space, the share and the line end.
+constexpr size_t LINE_RESERVED = KEY_READ + 1 + SHARE_TEXT_SIZE + LINE_END.size();
 
-// Ends a report line whose first size bytes are in line, in room made for
-// it: the space, the share and the line end, straight into the block.
+// Ends a report line whose first size bytes are in line, in bytes reserved
+// for it: the space, the share and the line end, straight into the block.
 void end_line(Output &out, char *line, size_t size, int64_t tally, const Total &total)
 {
 	line[size++] = ' ';
 	size += share_text(tally, total, line + size);
 	std::memcpy(line + size, LINE_END.data(), LINE_END.size());
-	taken(out, size + LINE_END.size());
+	commit(out, size + LINE_END.size());
 }
 
 // Writes the report line of a name.
 void print_line(Output &out, std::string_view name, int64_t tally, const Total &total)
 {
 	if (fits_table(name.size())) {
-		char *line = room(out, LINE_ROOM);
+		char *line = reserve(out, LINE_RESERVED);
 		std::memcpy(line, name.data(), name.size());
 		end_line(out, line, name.size(), tally, total);
 	} else {
 		put(out, name.data(), name.size());
-		end_line(out, room(out, LINE_ROOM), 0, tally, total);
+		end_line(out, reserve(out, LINE_RESERVED), 0, tally, total);
 	}
 }
 
@@ -45,7 +45,7 @@ void print_line(Output &out, std::string_view name, int64_t tally, const Total &
 // fixed copy, and the rest of the line over those past the name.
 void print_record(Output &out, const Species &record, size_t size, const Total &total)
 {
-	char *line = room(out, LINE_ROOM);
+	char *line = reserve(out, LINE_RESERVED);
 	std::memcpy(line, reinterpret_cast<const char *>(&record) + offsetof(Species, species_name), KEY_READ);
 	end_line(out, line, size, record.tally, total);
 }

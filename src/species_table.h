@@ -41,6 +41,17 @@ struct Key {
 
 // Slots for the records' hashes: four for each record, so that a look-up
 // seldom meets another record's slot.
+//
+// This hash index is not the overflow's (hash_index.h), though both find
+// names by a hash. This one is the fast path and never grows: at most
+// MAX_SPECIES records of at most 30 bytes, 16-bit slots probed linearly,
+// a name compared in one pass of vectors, and the hash that the kernels of
+// the instruction set in use make from those vectors (AES rounds where
+// the CPU has them). The overflow's is the slow path and grows without
+// bound: 32-bit references into an arena of names of any length, groups
+// of slots a cache line each, a fallback map for full probes, and XXH3
+// over the bytes as they lie, so that it hashes a name the same whether
+// it comes from the reader, a kernel or a full table's records.
 constexpr int SLOT_BITS = 12;
 constexpr int SLOTS = 1 << SLOT_BITS;
 static_assert(SLOTS >= 4 * MAX_SPECIES, "at most a quarter of the slots are taken");

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-// The way of a name: the table's kernels while the table can take it, the
+// Counting a name: the table's kernels while the table can take it, the
 // overflow for a name too long for a record or new to a full table.
 #include "tally.h"
 
@@ -15,23 +15,14 @@ size_t count_batch_past_table(Input &in, Tally &tally)
 {
 	Name names[COUNTED_TOGETHER];
 	size_t n = kernels().next_names(in.at, names, COUNTED_TOGETHER);
-	Key keys[COUNTED_TOGETHER];
-	kernels().keys_of(names, n, keys, tally.census->key);
-	count_many(tally.overflow, names, keys, tally.census->key.seed, n);
+	count_many(tally.overflow, names, n);
 	return n;
 }
 
-// Moves the full table's records to the overflow, which places them by
-// the hashes of their keys, and empties it.
+// Moves the full table's records to the overflow and empties it.
 void give_table_to_overflow(Tally &tally)
 {
-	uint32_t hashes[MAX_SPECIES];
-	for (int i = 0; i < tally.distinct; i++) {
-		Key key;
-		key_of(name_of(tally.census->species[i]), tally.census->key, &key);
-		hashes[i] = overflow_hash(key);
-	}
-	take_table(tally.overflow, tally.census, tally.distinct, hashes);
+	take_table(tally.overflow, tally.census, tally.distinct);
 	empty_table(tally.census, &tally.distinct);
 	tally.full = true;
 }
@@ -43,20 +34,20 @@ void start_data_set(Tally &tally)
 	empty_table(tally.census, &tally.distinct);
 	tally.full = false;
 	empty(tally.overflow);
+	tally.overflow.seed = tally.census->key.seed; // the names' hash there is keyed as the table's
 }
 
 void count_name(std::string_view name, Tally &tally, std::string *movable)
 {
-	Key key;
-	bool fits = key_of(name, tally.census->key, &key);
 	// The table decides until a name finds it full; then its records move
 	// to the overflow, and the table's prefix ends.
-	if (fits && !tally.full) {
+	Key key;
+	if (!tally.full && key_of(name, tally.census->key, &key)) {
 		if (kernels().tally_key(key, tally.census, &tally.distinct))
 			return;
 		give_table_to_overflow(tally);
 	}
-	count_in_overflow(tally.overflow, name, fits ? &key : nullptr, tally.census->key.seed, movable);
+	count_in_overflow(tally.overflow, name, movable);
 }
 
 // Most lines are split off and counted in the table by the kernel in use,

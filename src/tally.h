@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: ISC
-// The way of a name, from the reader to its count: the fixed table while
-// the name fits it, the overflow past its limits.
+// Counting a name: the fixed table's fast path while the name fits it, the
+// overflow's slow path past its limits.
 #ifndef CENSUS_TALLY_H
 #define CENSUS_TALLY_H
 

@@ -19,6 +19,12 @@ inline uint64_t hash_of(const std::string &name, uint64_t seed)
 	return key_for(name, name_key(seed)).hash;
 }
 
+// The hash of a name of any length under seed, as the overflow makes it.
+inline uint64_t overflow_hash_of(const std::string &name, uint64_t seed)
+{
+	return hash_name(name.data(), name.size(), seed);
+}
+
 // A name made by printf.
 template <typename... Args>
 std::string named(const char *format, Args... args)
@@ -30,14 +36,15 @@ std::string named(const char *format, Args... args)
 
 // count names, made from a counter, whose hashes under seed agree with
 // the first one's in the bits mask keeps: names made to collide by anyone
-// who knows the key.
-inline std::vector<std::string> colliding(size_t count, uint64_t seed, uint64_t mask)
+// who knows the key. The hash is the table's unless another is given.
+inline std::vector<std::string> colliding(size_t count, uint64_t seed, uint64_t mask,
+					  uint64_t (*hash)(const std::string &, uint64_t) = hash_of)
 {
 	std::vector<std::string> names;
 	uint64_t want = 0;
 	for (unsigned i = 0; names.size() < count; i++) {
 		std::string name = named("k%08x", i);
-		uint64_t kept = hash_of(name, seed) & mask;
+		uint64_t kept = hash(name, seed) & mask;
 		if (names.empty())
 			want = kept;
 		if (kept == want)

@@ -20,14 +20,14 @@ namespace {
 
 TEST(Hash, NamesMadeToShareTheOverflowsSlots)
 {
-	// 5000 names past a full table whose slot hashes agree in their low 10
-	// bits under one key: their probes start at one group at every size
+	// 5000 names past a full table whose overflow hashes agree in their
+	// low 10 bits under one key: their probes start at one group at every size
 	// the overflow takes for them. Past a few groups they go to the
 	// fallback map, so that a look-up never costs more than those groups
 	// and a search of an ordered map; under another key they spread, and
 	// none does.
 	const uint64_t made_for = 7, other = 8;
-	std::vector<std::string> names = colliding(5000, made_for, 0x3ff);
+	std::vector<std::string> names = colliding(5000, made_for, 0x3ff, overflow_hash_of);
 	std::vector<std::string> lines;
 	for (int i = 0; i < MAX_SPECIES; i++)
 		lines.push_back(named("t%d", i)); // fills the table
@@ -41,6 +41,7 @@ TEST(Hash, NamesMadeToShareTheOverflowsSlots)
 		census->key = name_key(seed);
 		Tally tally;
 		tally.census = census.get();
+		start_data_set(tally); // keys the overflow's hash by the run's seed
 		for (size_t i = 0; i < lines.size(); i++)
 			count_name(padded.view(i), tally);
 		ASSERT_EQ(tally.overflow.arena.entries, names.size() + MAX_SPECIES) << seed; // with the table's records

@@ -145,7 +145,7 @@ Tallied tally_text(const std::string &text, size_t block_size)
 		if (!next_name(in, &name))
 			break;
 		if (name.size() >= LINE_SIZE)
-			count_in_overflow(overflow, name, nullptr, census->key.seed, nullptr);
+			count_in_overflow(overflow, name);
 		else if (!kernels().tally_key(key_for(name, census->key), census.get(), &distinct))
 			break;
 		taken++;

@@ -9,8 +9,12 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "cpu.h"
+#include "input.h"
+#include "memory_files.h"
 #include "overflow.h"
 #include "padded_names.h"
 #include "species_table.h"
@@ -201,6 +205,54 @@ TEST_F(CountName, NameTooLongForTheArenaTakesItsString)
 	ASSERT_EQ(tally.overflow.arena.long_names.size(), 1u);
 	EXPECT_EQ(tally.overflow.arena.long_names[0].data(), bytes); // taken, not copied
 	EXPECT_EQ(in_overflow(std::string(ARENA_NAME_MAX + 1, 'z')), 1);
+}
+
+// Every way into the overflow finds a name's one entry: the full table's
+// records handed over, a kernel's name too long for a record, the batches
+// past a full table and the reader's general path, with every instruction
+// set's kernels and at blocks that split the lines anywhere. A path that
+// placed names by a hash of its own would count them twice.
+TEST(TallyDataSet, EveryPathFindsANamesOneEntry)
+{
+	const std::string long_name(40, 'L');
+	auto short_name = [](int i) { return "n" + std::to_string(i); };
+	std::string text = long_name + "\n"; // before the table is full
+	int64_t lines = 1;
+	for (int i = 0; i < MAX_SPECIES; i++, lines++)
+		text += short_name(i) + "\n";
+	text += "new\n"; // finds the table full
+	lines++;
+	for (int round = 0; round < 3; round++) {
+		for (int i = 0; i < MAX_SPECIES; i += 7, lines++)
+			text += short_name(i) + (i % 2 == 0 ? "\r\n" : "\n");
+		text += long_name + "\nnew\n";
+		lines += 2;
+	}
+	text += "\nafter\n";
+	for (const InstructionSet &set : instruction_sets()) {
+		UsingSet using_set(set);
+		for (size_t block_size : {INPUT_SIZE, size_t{61}, size_t{7}}) {
+			auto census = std::make_unique<Census>();
+			start_table(census.get(), TEST_SEED);
+			Tally tally;
+			tally.census = census.get();
+			start_data_set(tally);
+			int fd = file_of(text);
+			std::vector<char> block(block_size + INPUT_PAD);
+			Input in{.fd = fd, .size = block_size, .tied = nullptr, .at = {.block = block.data()}};
+			int64_t total = tally_data_set(in, tally);
+			close(fd);
+			std::string where = std::string(set.name) + ", block " + std::to_string(block_size);
+			ASSERT_EQ(total, lines) << where;
+			ASSERT_TRUE(tally.full) << where;
+			ASSERT_EQ(tally.overflow.arena.entries, size_t{MAX_SPECIES} + 2) << where;
+			std::map<std::string, int64_t> counts = counts_of(tally);
+			EXPECT_EQ(count_in(counts, long_name), 4) << where;
+			EXPECT_EQ(count_in(counts, "new"), 4) << where;
+			for (int i = 0; i < MAX_SPECIES; i++)
+				ASSERT_EQ(count_in(counts, short_name(i)), i % 7 == 0 ? 4 : 1) << short_name(i) << ", " << where;
+		}
+	}
 }
 
 } // namespace
