@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "cpu.h"
+#include "kernel_probes.h"
 #include "input.h"
 #include "memory_files.h"
 #include "overflow.h"
@@ -229,8 +229,8 @@ TEST(TallyDataSet, EveryPathFindsANamesOneEntry)
 		lines += 2;
 	}
 	text += "\nafter\n";
-	for (const InstructionSet &set : instruction_sets()) {
-		UsingSet using_set(set);
+	for (const InstructionSet *set : instruction_sets()) {
+		UsingSet using_set(*set);
 		for (size_t block_size : {INPUT_SIZE, size_t{61}, size_t{7}}) {
 			auto census = std::make_unique<Census>();
 			start_table(census.get(), TEST_SEED);
@@ -242,7 +242,7 @@ TEST(TallyDataSet, EveryPathFindsANamesOneEntry)
 			Input in{.fd = fd, .size = block_size, .tied = nullptr, .at = {.block = block.data()}};
 			int64_t total = tally_data_set(in, tally);
 			close(fd);
-			std::string where = std::string(set.name) + ", block " + std::to_string(block_size);
+			std::string where = std::string(set->name) + ", block " + std::to_string(block_size);
 			ASSERT_EQ(total, lines) << where;
 			ASSERT_TRUE(tally.full) << where;
 			ASSERT_EQ(tally.overflow.arena.entries, size_t{MAX_SPECIES} + 2) << where;
