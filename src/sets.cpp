@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "output.h"
+#include "sets_delimiter.h"
 #include "sets_groups.h"
 
 const char SETS_USAGE[] =
@@ -425,7 +426,7 @@ void say_what_was_done(Run &run)
 // Reads the whole table into run.groups; a failure's status, or 0.
 int read_table(Run &run)
 {
-	switch (start_table(run.table)) {
+	switch (open_table(run.table)) {
 	case Start::utf16:
 		return fail(run.err, "the input is UTF-16 (it begins with a byte order mark): convert it to UTF-8, "
 			"with iconv -f UTF-16 -t UTF-8 or PowerShell's -Encoding utf8");

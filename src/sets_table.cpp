@@ -1,96 +1,16 @@
 // SPDX-License-Identifier: ISC
-// The table reader: a row is parsed in place once the block holds it, and
+// The row reader: a row is parsed in place once the block holds it, and
 // parsed again from its start when it runs past the block's end.
 #include "sets_table.h"
 
 #include <algorithm>
-#include <bit>
-#include <cerrno>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
-#include <new>
 
-#include "system.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "sets_block.h"
+#include "sets_scan.h"
 
 namespace {
-
-// The smallest block, so that a byte order mark fits whole.
-constexpr size_t LEAST_BLOCK = 16;
-
-// Keeps block[pos, len) at the block's front, growing the block when it is
-// full, and reads until it is full or the input ends; false when a read
-// fails. On Windows a Ctrl+Z ends the input, as census reads it.
-bool refill(Table &t)
-{
-	if (t.capacity == 0 || (t.pos == 0 && t.len == t.capacity)) {
-		size_t grown = t.capacity == 0 ? std::max(t.read_size, LEAST_BLOCK) : t.capacity * 2;
-		auto *block = static_cast<char *>(std::realloc(t.block, grown));
-		if (block == nullptr)
-			throw std::bad_alloc();
-		t.block = block;
-		t.capacity = grown;
-	}
-	if (t.pos > 0) {
-		std::memmove(t.block, t.block + t.pos, t.len - t.pos);
-		t.len -= t.pos;
-		t.pos = 0;
-	}
-	while (!t.ended && t.len < t.capacity) {
-		ptrdiff_t got = read_fd(t.fd, t.block + t.len, std::min(t.read_size, t.capacity - t.len));
-		if (got <= 0) {
-			t.ended = true;
-			t.error = got < 0 ? errno : 0;
-			break;
-		}
-		size_t text = text_length(t.block + t.len, static_cast<size_t>(got));
-		t.len += text;
-		if (text < static_cast<size_t>(got))
-			t.ended = true;
-	}
-	return t.error == 0;
-}
-
-// The bytes of a word that equal c, as their high bits: exact up to the
-// first one, which is all find_first uses.
-uint64_t equal_bytes(uint64_t word, char c)
-{
-	constexpr uint64_t ONES = 0x0101010101010101u, HIGH = 0x8080808080808080u;
-	uint64_t x = word ^ (ONES * static_cast<unsigned char>(c));
-	return (x - ONES) & ~x & HIGH;
-}
-
-// The first byte of bytes[from, len) that is a, b or c, or len: eight
-// bytes at a time, as fields are short but rows are not.
-size_t find_first(const char *bytes, size_t from, size_t len, char a, char b, char c)
-{
-	size_t k = from;
-#if defined(__SSE2__)
-	// Sixteen at a time where every x86-64 has the instructions.
-	const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
-	for (; k + 16 <= len; k += 16) {
-		__m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + k));
-		__m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)), _mm_cmpeq_epi8(v, vc));
-		if (int mask = _mm_movemask_epi8(hit); mask != 0)
-			return k + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(mask)));
-	}
-#endif
-	for (; k + 8 <= len; k += 8) {
-		uint64_t word;
-		std::memcpy(&word, bytes + k, 8);
-		if constexpr (std::endian::native == std::endian::big)
-			word = __builtin_bswap64(word); // the first byte lowest, as the borrows need
-		uint64_t hits = equal_bytes(word, a) | equal_bytes(word, b) | equal_bytes(word, c);
-		if (hits != 0)
-			return k + static_cast<size_t>(std::countr_zero(hits)) / 8;
-	}
-	while (k < len && bytes[k] != a && bytes[k] != b && bytes[k] != c)
-		k++;
-	return k;
-}
 
 // The first byte at or after from that ends an unquoted field, or len.
 size_t field_end(const Table &t, size_t from)
@@ -265,63 +185,6 @@ Parse parse_row(const Table &t, const RowShape &shape, RowCells &out, size_t *ne
 
 } // namespace
 
-Start start_table(Table &t)
-{
-	if (!refill(t))
-		return Start::read_error;
-	const char *b = t.block;
-	if (t.len >= 3 && std::memcmp(b, "\xef\xbb\xbf", 3) == 0)
-		t.pos = 3;
-	else if (t.len >= 2 && (std::memcmp(b, "\xff\xfe", 2) == 0 || std::memcmp(b, "\xfe\xff", 2) == 0))
-		return Start::utf16;
-	return Start::ok;
-}
-
-char find_delimiter(Table &t)
-{
-	for (;;) {
-		size_t seen[sizeof DELIMITERS] = {};
-		bool quoted = false;
-		size_t k = t.pos, begin = t.pos; // the header begins past the blank lines, as next_row reads them
-		for (; k < t.len; k++) {
-			char c = t.block[k];
-			// Quotes as the rows are read: one opens only where a field
-			// begins, and a doubled one inside is text.
-			if (quoted && c == '"') {
-				if (k + 1 == t.len && !t.ended) {
-					k = t.len; // it may be the first of two: read on
-					break;
-				}
-				if (k + 1 < t.len && t.block[k + 1] == '"')
-					k++;
-				else
-					quoted = false;
-			} else if (quoted)
-				continue;
-			else if (c == '"' && t.quotes &&
-				(k == begin || std::memchr(DELIMITERS, t.block[k - 1], sizeof DELIMITERS) != nullptr))
-				quoted = true;
-			else if (c == '\n' || c == '\r') {
-				if (k != begin)
-					break;
-				begin = k + 1;
-			} else
-				for (size_t d = 0; d < sizeof DELIMITERS; d++)
-					seen[d] += c == DELIMITERS[d];
-		}
-		if (k == t.len && !t.ended) {
-			if (!refill(t))
-				return ',';
-			continue;
-		}
-		size_t best = 0;
-		for (size_t d = 1; d < sizeof DELIMITERS; d++)
-			if (seen[d] > seen[best])
-				best = d;
-		return DELIMITERS[best];
-	}
-}
-
 Row next_row(Table &t, const RowShape &shape, RowCells &cells)
 {
 	for (;;) {
@@ -353,10 +216,4 @@ Row next_row(Table &t, const RowShape &shape, RowCells &cells)
 			break;
 		}
 	}
-}
-
-void close_table(Table &t)
-{
-	std::free(t.block);
-	t.block = nullptr;
 }
