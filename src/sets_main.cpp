@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sets.h"
+#include "sets_options.h"
 #include "system.h"
 
 #if defined(_WIN32)
