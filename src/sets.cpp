@@ -42,15 +42,15 @@ int read_table(Run &run)
 	}
 	if (int status = choose_columns(run.o, run.table, run.columns, run.err); status != 0)
 		return status;
-	start_rows(run.rows);
+	prepare_rows(run.rows);
 	for (;;) {
 		switch (next_row(run.table, run.columns.shape, run.rows.cells)) {
 		case Row::row:
-			if (int status = take_row(run.rows, run.table); status != 0)
+			if (int status = add_row(run.rows, run.table); status != 0)
 				return status;
 			break;
 		case Row::blank:
-			take_blank(run.rows);
+			add_blank_line(run.rows);
 			break;
 		case Row::end:
 			return 0;
@@ -59,7 +59,7 @@ int read_table(Run &run)
 		case Row::unterminated:
 			return fail(run.err, "%s: a quote opened in this row is never closed, so the rest of the input "
 				"would be one cell; if the file's quotes are plain bytes, as in tab-separated dumps, read it with -r",
-				where(run.table).c_str());
+				location_of(run.table).c_str());
 		}
 	}
 }
@@ -91,7 +91,7 @@ int sets_run(const Options &o, int in, int out, int groups_out, FILE *err, size_
 	try {
 		status = read_table(run);
 		if (status == 0) {
-			say_what_was_done(run.rows);
+			print_summary(run.rows);
 			status = write_all(run, out, groups_out);
 		}
 	} catch (const std::bad_alloc &) {

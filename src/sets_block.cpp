@@ -14,7 +14,7 @@
 namespace {
 
 // The smallest block, so that a byte order mark fits whole.
-constexpr size_t LEAST_BLOCK = 16;
+constexpr size_t MIN_BLOCK = 16;
 
 } // namespace
 
@@ -22,7 +22,7 @@ constexpr size_t LEAST_BLOCK = 16;
 bool refill(Table &t)
 {
 	if (t.capacity == 0 || (t.pos == 0 && t.len == t.capacity)) {
-		size_t grown = t.capacity == 0 ? std::max(t.read_size, LEAST_BLOCK) : t.capacity * 2;
+		size_t grown = t.capacity == 0 ? std::max(t.read_size, MIN_BLOCK) : t.capacity * 2;
 		auto *block = static_cast<char *>(std::realloc(t.block, grown));
 		if (block == nullptr)
 			throw std::bad_alloc();

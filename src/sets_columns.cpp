@@ -14,7 +14,8 @@
 
 namespace {
 
-// The header's cells, trimmed and in UTF-8; a failure's status, or 0.
+// The header's names, trimmed and in UTF-8 as the options are; a
+// failure's status, or 0.
 int read_header(const Options &o, Table &table, std::vector<std::string> *names, FILE *err)
 {
 	RowShape all;
@@ -28,16 +29,16 @@ int read_header(const Options &o, Table &table, std::vector<std::string> *names,
 	if (got == Row::read_error)
 		return fail(err, "read error: %s", std::strerror(table.error));
 	if (got == Row::unterminated)
-		return fail(err, "%s, the header: a quote is never closed", where(table).c_str());
+		return fail(err, "%s, the header: a quote is never closed", location_of(table).c_str());
 	// The header's trims are not the rows', which the message counts.
-	TrimStats unsaid;
+	TrimStats header_trims;
 	std::string scratch;
 	for (size_t k = 0; k < header.fields; k++) {
-		std::string_view text = trim_cell(header.cells[k], scratch, unsaid);
+		std::string_view text = trim_cell(header.cells[k], scratch, header_trims);
 		if (o.encoding == Encoding::utf8) {
 			if (utf8_fault(text) != text.size())
 				return fail(err, "%s, the header, column %zu: bytes that are not UTF-8; %s",
-					where(table).c_str(), k + 1, OTHER_ENCODINGS);
+					location_of(table).c_str(), k + 1, ENCODING_HINT);
 			names->emplace_back(text);
 		} else {
 			std::string utf8(text.size() * UTF8_GROWTH, '\0');
@@ -48,16 +49,17 @@ int read_header(const Options &o, Table &table, std::vector<std::string> *names,
 	return 0;
 }
 
-// Finds the column of each slot by its header name; a failure's status, or 0.
-int find_columns(Columns &c, const std::vector<std::string> &names, FILE *err)
+// Finds each kept cell's column by its name, refusing a name the header
+// gives twice, as either could be meant; a failure's status, or 0.
+int find_columns(Columns &c, const std::vector<std::string> &header, FILE *err)
 {
-	for (size_t slot = 0; slot < c.column.size(); slot++) {
-		const std::string &wanted = c.column[slot];
-		if (slot == COUNT_SLOT && wanted.empty())
+	for (size_t cell = 0; cell < c.names.size(); cell++) {
+		const std::string &wanted = c.names[cell];
+		if (cell == COUNT_CELL && wanted.empty())
 			continue;
 		size_t found = SIZE_MAX;
-		for (size_t k = 0; k < names.size(); k++) {
-			if (names[k] != wanted)
+		for (size_t k = 0; k < header.size(); k++) {
+			if (header[k] != wanted)
 				continue;
 			if (found != SIZE_MAX)
 				return fail(err, "the header names two columns %s, columns %zu and %zu: which one?",
@@ -66,15 +68,15 @@ int find_columns(Columns &c, const std::vector<std::string> &names, FILE *err)
 		}
 		if (found == SIZE_MAX) {
 			std::string there;
-			for (const std::string &name : names)
+			for (const std::string &name : header)
 				there += (there.empty() ? "" : ", ") + quoted(name);
 			return fail(err, "no column %s; the header's columns are %s", quoted(wanted).c_str(), there.c_str());
 		}
-		if (found >= c.shape.slot_of.size())
-			c.shape.slot_of.resize(found + 1, -1);
-		if (c.shape.slot_of[found] == -1)
-			c.shape.slot_of[found] = static_cast<int>(slot);
-		c.source[slot] = static_cast<size_t>(c.shape.slot_of[found]);
+		if (found >= c.shape.cell_of.size())
+			c.shape.cell_of.resize(found + 1, -1);
+		if (c.shape.cell_of[found] == -1)
+			c.shape.cell_of[found] = static_cast<int>(cell);
+		c.source[cell] = static_cast<size_t>(c.shape.cell_of[found]);
 	}
 	return 0;
 }
@@ -83,20 +85,20 @@ int find_columns(Columns &c, const std::vector<std::string> &names, FILE *err)
 
 int choose_columns(const Options &o, Table &table, Columns &c, FILE *err)
 {
-	c.column = {o.name, o.weight};
-	c.column.insert(c.column.end(), o.groups.begin(), o.groups.end());
-	for (size_t slot = 0; slot < c.column.size(); slot++)
-		c.source.push_back(slot);
+	c.names = {o.name, o.weight};
+	c.names.insert(c.names.end(), o.groups.begin(), o.groups.end());
+	for (size_t cell = 0; cell < c.names.size(); cell++)
+		c.source.push_back(cell);
 	if (o.list) {
 		table.delimiter = '\0';
 		table.quotes = false;
-		c.shape.slot_of = {static_cast<int>(NAME_SLOT)};
+		c.shape.cell_of = {static_cast<int>(NAME_CELL)};
 		return 0;
 	}
 	table.quotes = !o.raw;
 	table.delimiter = o.delimiter != '\0' ? o.delimiter : find_delimiter(table);
-	std::vector<std::string> names;
-	if (int status = read_header(o, table, &names, err); status != 0)
+	std::vector<std::string> header;
+	if (int status = read_header(o, table, &header, err); status != 0)
 		return status;
-	return find_columns(c, names, err);
+	return find_columns(c, header, err);
 }

@@ -14,15 +14,15 @@
 
 // The kept cells of a row, as RowCells holds them: the name, the count
 // (empty without -w), then one for each group column.
-constexpr size_t NAME_SLOT = 0, COUNT_SLOT = 1, FIRST_GROUP_SLOT = 2;
+constexpr size_t NAME_CELL = 0, COUNT_CELL = 1, FIRST_GROUP_CELL = 2;
 
-// Where each kept cell comes from. column[slot] is the header's name for
-// it; source[slot] is the slot whose cell it reads, itself unless its
-// column was named for an earlier slot too, as a column is kept once; shape
-// keeps each wanted field in the first slot that names it. All three are
-// set by choose_columns and hold for the whole table.
+// Where each kept cell comes from, set by choose_columns for the whole
+// table. names[cell] is its column's name in the header; source[cell] the
+// cell it reads, itself unless an earlier cell names its column too, as
+// a column named twice is parsed once; shape keeps each wanted field in
+// the first cell that names it.
 struct Columns {
-	std::vector<std::string> column;
+	std::vector<std::string> names;
 	std::vector<size_t> source;
 	RowShape shape;
 };

@@ -5,7 +5,7 @@
 
 #include <cstdarg>
 
-const char OTHER_ENCODINGS[] =
+const char ENCODING_HINT[] =
 	"if the file is in Windows's code page 1252, read it with -e cp1252, or with -e latin1 for ISO-8859-1";
 
 int fail(FILE *err, const char *format, ...)
@@ -19,7 +19,7 @@ int fail(FILE *err, const char *format, ...)
 	return 1;
 }
 
-std::string where(const Table &table)
+std::string location_of(const Table &table)
 {
 	std::string at = "row " + std::to_string(table.row);
 	if (table.row_line != table.row)

@@ -15,7 +15,7 @@ const char SETS_USAGE[] =
 namespace {
 
 // The names of the options that take a value.
-constexpr std::string_view VALUED = "ngwlde";
+constexpr std::string_view OPTIONS_WITH_VALUE = "ngwlde";
 
 } // namespace
 
@@ -46,7 +46,7 @@ bool parse_options(const std::vector<std::string> &arguments, Options &o, std::s
 			continue;
 		}
 		char option = a[1];
-		if (a[0] != '-' || VALUED.find(option) == std::string_view::npos || option == '-') {
+		if (a[0] != '-' || OPTIONS_WITH_VALUE.find(option) == std::string_view::npos || option == '-') {
 			*why = "unknown option " + a;
 			return false;
 		}

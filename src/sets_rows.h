@@ -17,7 +17,7 @@
 #include "sets_trim.h"
 
 // What the rows of one table made, and what was done to them on the way.
-// The vectors by slot are sized by start_rows, once the columns are known.
+// The vectors by cell are sized by prepare_rows, once the columns are known.
 struct Rows {
 	const Options &o;
 	const Columns &columns;
@@ -25,25 +25,27 @@ struct Rows {
 	RowCells cells{};                      // the row at hand, as next_row read it
 	Groups groups{};
 	TrimStats trims{};
-	std::vector<uint64_t> skipped{};       // rows left out for an empty cell, by slot
+	std::vector<uint64_t> skipped{};       // rows left out for an empty cell, by cell
 	std::string key{};                     // the group's key of the row at hand
-	std::vector<std::string> trimmed{};    // a trimmed cell that needed a copy, by slot
-	std::vector<std::string_view> texts{}; // the row's trimmed cells, by slot
+	std::vector<std::string> trimmed{};    // a trimmed cell that needed a copy, by cell
+	std::vector<std::string_view> texts{}; // the row's trimmed cells, by cell
 };
 
 // Sizes what the rows are read into for the chosen columns, and makes
 // the one group of a table without group columns.
-void start_rows(Rows &rows);
+void prepare_rows(Rows &rows);
 
-// Takes the row next_row read into rows.cells, whose place table says for
-// the messages; a failure's status, said on rows.err, or 0.
-int take_row(Rows &rows, const Table &table);
+// Adds the name of the row next_row read into rows.cells to its group,
+// count times, the table saying where the row is for the messages; a
+// failure's status, said on rows.err, or 0.
+int add_row(Rows &rows, const Table &table);
 
-// Counts a blank line, which a plain list skips as an empty name.
-void take_blank(Rows &rows);
+// Counts a blank line, which a plain list skips as an empty name and the
+// summary reports.
+void add_blank_line(Rows &rows);
 
-// Says on rows.err what was done to the cells and which rows were left
-// out, so that no row is lost without a word.
-void say_what_was_done(const Rows &rows);
+// Says on rows.err how many cells were trimmed or folded and how many rows
+// were skipped, so that no row is changed or lost without a word.
+void print_summary(const Rows &rows);
 
 #endif

@@ -14,7 +14,7 @@
 namespace {
 
 // The bytes of a word that equal c, as their high bits: exact up to the
-// first one, which is all find_first uses.
+// first one, which is all memchr3 uses.
 uint64_t equal_bytes(uint64_t word, char c)
 {
 	constexpr uint64_t ONES = 0x0101010101010101u, HIGH = 0x8080808080808080u;
@@ -24,7 +24,7 @@ uint64_t equal_bytes(uint64_t word, char c)
 
 } // namespace
 
-size_t find_first(const char *bytes, size_t from, size_t len, char a, char b, char c)
+size_t memchr3(const char *bytes, size_t from, size_t len, char a, char b, char c)
 {
 	size_t k = from;
 #if defined(__SSE2__)

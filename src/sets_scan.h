@@ -8,6 +8,6 @@
 
 // The first byte of bytes[from, len) that is a, b or c, or len, as a
 // memchr for three bytes would find it.
-size_t find_first(const char *bytes, size_t from, size_t len, char a, char b, char c);
+size_t memchr3(const char *bytes, size_t from, size_t len, char a, char b, char c);
 
 #endif

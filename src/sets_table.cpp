@@ -16,18 +16,20 @@ namespace {
 size_t field_end(const Table &t, size_t from)
 {
 	char delimiter = t.delimiter != '\0' ? t.delimiter : '\n';
-	return find_first(t.block, from, t.len, delimiter, '\n', '\r');
+	return memchr3(t.block, from, t.len, delimiter, '\n', '\r');
 }
 
-// How a parse of the row at t.pos went.
+// How a parse of the row at t.pos went: need_more when the block ends
+// inside it, more_fields when the header outgrew the cells and is parsed
+// again.
 enum class Parse { complete, need_more, unterminated, more_fields };
 
 // The line breaks in bytes, a CR LF counted once; most quoted fields have none.
-uint64_t breaks_in(const char *bytes, size_t size)
+uint64_t count_line_breaks(const char *bytes, size_t size)
 {
 	uint64_t n = 0;
-	for (size_t k = find_first(bytes, 0, size, '\n', '\r', '\r'); k < size;
-		k = find_first(bytes, k + 1, size, '\n', '\r', '\r'))
+	for (size_t k = memchr3(bytes, 0, size, '\n', '\r', '\r'); k < size;
+		k = memchr3(bytes, k + 1, size, '\n', '\r', '\r'))
 		n += bytes[k] == '\n' || k + 1 == size || bytes[k + 1] != '\n';
 	return n;
 }
@@ -57,13 +59,13 @@ Parse closing_quote(const Table &t, size_t from, size_t *close, bool *doubled)
 
 // Passes the rest of a row from block[p], fields no one keeps, reading
 // only their quotes and line breaks.
-Parse skip_row(const Table &t, size_t p, size_t *next, uint64_t *breaks)
+Parse skip_rest_of_row(const Table &t, size_t p, size_t *next, uint64_t *breaks)
 {
 	const char *b = t.block;
 	size_t len = t.len, start = p; // a field begins at start
 	char quote = t.quotes ? '"' : '\n';
 	for (;;) {
-		size_t k = find_first(b, p, len, quote, '\n', '\r');
+		size_t k = memchr3(b, p, len, quote, '\n', '\r');
 		if (k == len) {
 			if (!t.ended)
 				return Parse::need_more;
@@ -80,7 +82,7 @@ Parse skip_row(const Table &t, size_t p, size_t *next, uint64_t *breaks)
 			bool doubled = false;
 			if (Parse got = closing_quote(t, k + 1, &close, &doubled); got != Parse::complete)
 				return got;
-			*breaks += breaks_in(b + k + 1, close - k - 1);
+			*breaks += count_line_breaks(b + k + 1, close - k - 1);
 			p = close + 1;
 			continue;
 		}
@@ -112,13 +114,13 @@ Parse parse_row(const Table &t, const RowShape &shape, RowCells &out, size_t *ne
 		return Parse::complete;
 	}
 	for (size_t field = 0;; field++) {
-		if (!shape.all && field >= shape.slot_of.size()) {
+		if (!shape.all && field >= shape.cell_of.size()) {
 			out.fields = field + 1; // at least: the rest are not counted
-			return skip_row(t, p, next, breaks);
+			return skip_rest_of_row(t, p, next, breaks);
 		}
-		int slot = -1;
+		int into = -1;
 		if (shape.all) {
-			slot = static_cast<int>(field);
+			into = static_cast<int>(field);
 			// Growing moves the scratch that earlier cells lie in: the row
 			// is parsed again.
 			if (field >= out.cells.size()) {
@@ -126,26 +128,26 @@ Parse parse_row(const Table &t, const RowShape &shape, RowCells &out, size_t *ne
 				out.scratch.resize(out.cells.size());
 				return Parse::more_fields;
 			}
-		} else if (field < shape.slot_of.size())
-			slot = shape.slot_of[field];
+		} else if (field < shape.cell_of.size())
+			into = shape.cell_of[field];
 		Cell cell{b + p, 0, false};
 		if (t.quotes && p < len && b[p] == '"') {
 			size_t from = p + 1, close = 0;
 			bool doubled = false;
 			if (Parse got = closing_quote(t, from, &close, &doubled); got != Parse::complete)
 				return got;
-			uint64_t inside = breaks_in(b + from, close - from);
+			uint64_t inside = count_line_breaks(b + from, close - from);
 			*breaks += inside;
 			// Bytes between the closing quote and the field's end are kept
 			// after its text, as spreadsheets read them.
 			size_t tail = close + 1, end = field_end(t, tail);
 			if (end == len && !t.ended)
 				return Parse::need_more;
-			if (slot >= 0) {
+			if (into >= 0) {
 				if (!doubled && end == tail)
 					cell = Cell{b + from, close - from, inside > 0};
 				else {
-					std::string &s = out.scratch[static_cast<size_t>(slot)];
+					std::string &s = out.scratch[static_cast<size_t>(into)];
 					s.clear();
 					for (size_t k = from; k < close; k++) {
 						s.push_back(b[k]);
@@ -163,8 +165,8 @@ Parse parse_row(const Table &t, const RowShape &shape, RowCells &out, size_t *ne
 			cell.size = end - p;
 			p = end;
 		}
-		if (slot >= 0)
-			out.cells[static_cast<size_t>(slot)] = cell;
+		if (into >= 0)
+			out.cells[static_cast<size_t>(into)] = cell;
 		if (p < len && b[p] == t.delimiter && t.delimiter != '\0') {
 			p++;
 			continue;

@@ -11,31 +11,31 @@
 #include "sets_block.h"
 
 // One field of a row, and whether it holds a line break, as only a
-// quoted one can.
+// quoted one can: the trimming looks for breaks only then.
 struct Cell {
 	const char *bytes = nullptr;
 	size_t size = 0;
 	bool breaks = false;
 };
 
-// Which fields of a row to keep: field k in slot slot_of[k], or nowhere
-// when that is -1 or k is past its end; every field, slot k for field k,
-// when all.
+// The columns to keep, so that the rest are passed over unparsed: field k
+// is kept as cell cell_of[k], or not at all when that is -1 or k is past
+// its end; every field, cell k for field k, when all (the header row).
 struct RowShape {
-	std::vector<int> slot_of;
+	std::vector<int> cell_of;
 	bool all = false;
 };
 
-// The kept fields of the last row read, by slot; a slot whose field the row
-// lacks is empty. A cell lies in the block, or in its slot's scratch when
-// its quotes had to be undone; either way it holds until the next row.
+// The kept fields of the last row read, by cell; a cell whose field the row
+// lacks is empty. A cell lies in the block, or in its own scratch when its
+// quotes had to be undone; either way it holds until the next row.
 struct RowCells {
 	std::vector<Cell> cells;
 	std::vector<std::string> scratch;
 	size_t fields = 0; // the row's fields, 0 for a blank line
 };
 
-// What next_row read.
+// What next_row found: unterminated and read_error end the table.
 enum class Row { row, blank, end, unterminated, read_error };
 
 // Reads the next row into cells, as shape says. A blank line is a row of

@@ -24,11 +24,11 @@ std::vector<std::string> rows_of(std::string_view bytes, size_t size, const RowS
 	Table t{fd, size, delimiter, quotes};
 	std::vector<std::string> rows;
 	RowCells cells;
-	size_t slots = 0;
-	for (int slot : shape.slot_of)
-		slots = std::max(slots, static_cast<size_t>(slot + 1));
-	cells.cells.resize(slots);
-	cells.scratch.resize(slots);
+	size_t kept = 0;
+	for (int cell : shape.cell_of)
+		kept = std::max(kept, static_cast<size_t>(cell + 1));
+	cells.cells.resize(kept);
+	cells.scratch.resize(kept);
 	for (;;) {
 		Row got = next_row(t, shape, cells);
 		if (got == Row::end || got == Row::unterminated || got == Row::read_error) {
@@ -56,7 +56,7 @@ std::vector<std::string> rows_of(std::string_view bytes, size_t size, const RowS
 RowShape first_two()
 {
 	RowShape shape;
-	shape.slot_of = {0, 1};
+	shape.cell_of = {0, 1};
 	return shape;
 }
 
@@ -93,7 +93,7 @@ TEST(SetsTable, RowsAreTheSameAtEveryReadSize)
 TEST(SetsTable, RawQuotesAndNoDelimiter)
 {
 	RowShape one;
-	one.slot_of = {0};
+	one.cell_of = {0};
 	for (size_t size : {1, 3, 4096}) {
 		EXPECT_EQ(rows_of("\"a\tb\n\"c\n", size, first_two(), false, '\t'),
 			(std::vector<std::string>{"1@1:\"a|b", "2@2:\"c|", "end"}));
@@ -104,7 +104,7 @@ TEST(SetsTable, RawQuotesAndNoDelimiter)
 TEST(SetsTable, SkippedFieldsAreNotKept)
 {
 	RowShape third;
-	third.slot_of = {-1, -1, 0};
+	third.cell_of = {-1, -1, 0};
 	EXPECT_EQ(rows_of("a,\"b\nb\",c\n1,2\n", 2, third), (std::vector<std::string>{"1@1:c", "2@3:", "end"}));
 }
 
