@@ -4,6 +4,7 @@
 #include "sets_block.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,7 @@ bool refill(Table &t)
 		if (text < static_cast<size_t>(got))
 			t.ended = true;
 	}
+	assert(t.pos == 0 && t.len <= t.capacity);
 	return t.error == 0;
 }
 

@@ -4,6 +4,7 @@
 #include "sets_table.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -201,6 +202,8 @@ Row next_row(Table &t, const RowShape &shape, RowCells &cells)
 		uint64_t breaks = 0;
 		switch (parse_row(t, shape, cells, &next, &breaks)) {
 		case Parse::complete:
+			// Each row takes a byte at least, so that the reader ends.
+			assert(next > t.pos && next <= t.len);
 			t.row++;
 			t.row_line = t.line;
 			t.line += breaks + 1;
