@@ -10,10 +10,11 @@
 constexpr size_t TABLE_READ_SIZE = size_t{256} * 1024; // bytes asked of one read
 
 // A table being read. block[pos, len) are bytes read and not used yet,
-// pos <= len <= capacity. block, capacity, len, ended and error change
-// in sets_block.cpp alone; pos and the counts of rows and lines in the row
-// reader (sets_table.cpp), which moves pos past a row only once it is
-// whole; delimiter and quotes are set before the first row and then hold.
+// pos <= len <= capacity. block, capacity, len, ended and error change in
+// sets_block.cpp alone, whose refill also moves the unused bytes to the
+// front; the row reader (sets_table.cpp) moves pos past a row only once
+// the row is whole, and keeps the counts of rows and lines; delimiter and
+// quotes are set before the first row and then hold.
 struct Table {
 	int fd;
 	size_t read_size = TABLE_READ_SIZE; // at most this many bytes a read

@@ -62,7 +62,7 @@ bool parse_count(std::string_view text, uint64_t *count)
 void prepare_rows(Rows &rows)
 {
 	size_t kept = rows.columns.names.size();
-	// A scratch for each cell's unquoted cell.
+	// A scratch for each kept cell whose quotes are undone.
 	rows.cells.cells.resize(kept);
 	rows.cells.scratch.resize(kept);
 	rows.skipped.assign(kept, 0);
