@@ -8,8 +8,9 @@
 
 namespace {
 
-// A name's letters in lower case, for comparing names of encodings.
-bool same_name(std::string_view a, std::string_view b)
+// Compares an -e value with a lower-case name, ASCII letters in any case,
+// so that no locale decides it.
+bool equal_ignoring_case(std::string_view a, std::string_view b)
 {
 	if (a.size() != b.size())
 		return false;
@@ -31,7 +32,7 @@ constexpr uint16_t CP1252_HIGH[32] = {
 
 // The bytes of eight, the first lowest, that are not ASCII or are NUL, as
 // their high bits: exact up to the first one.
-uint64_t unplain(uint64_t word)
+uint64_t non_ascii_or_nul(uint64_t word)
 {
 	constexpr uint64_t ONES = 0x0101010101010101u, HIGH = 0x8080808080808080u;
 	return (word | ((word - ONES) & ~word)) & HIGH;
@@ -42,17 +43,17 @@ uint64_t unplain(uint64_t word)
 bool encoding_named(std::string_view name, Encoding *encoding)
 {
 	for (std::string_view utf8 : {"utf-8", "utf8"})
-		if (same_name(name, utf8)) {
+		if (equal_ignoring_case(name, utf8)) {
 			*encoding = Encoding::utf8;
 			return true;
 		}
 	for (std::string_view cp1252 : {"cp1252", "windows-1252", "1252"})
-		if (same_name(name, cp1252)) {
+		if (equal_ignoring_case(name, cp1252)) {
 			*encoding = Encoding::cp1252;
 			return true;
 		}
 	for (std::string_view latin1 : {"latin1", "latin-1", "iso-8859-1", "iso8859-1"})
-		if (same_name(name, latin1)) {
+		if (equal_ignoring_case(name, latin1)) {
 			*encoding = Encoding::latin1;
 			return true;
 		}
@@ -69,7 +70,7 @@ size_t utf8_fault(std::string_view text)
 			std::memcpy(&word, s + k, 8);
 			if constexpr (std::endian::native == std::endian::big)
 				word = __builtin_bswap64(word);
-			uint64_t odd = unplain(word);
+			uint64_t odd = non_ascii_or_nul(word);
 			if (odd == 0) {
 				k += 8;
 				continue;

@@ -14,7 +14,7 @@ namespace {
 
 // Room for extra more bytes at the end of group's names, grown by half
 // again: realloc can move a large block's pages without copying them.
-void reserve(NameSet &group, size_t extra)
+void grow_names(NameSet &group, size_t extra)
 {
 	if (group.capacity - group.size >= extra)
 		return;
@@ -48,15 +48,15 @@ uint32_t group_of(Groups &groups, std::string_view key)
 	return groups.last = g;
 }
 
-char *name_room(Groups &groups, uint32_t g, size_t most)
+char *reserve_name(Groups &groups, uint32_t g, size_t most)
 {
 	NameSet &group = groups.list[g];
 	size_t head = groups.weighted ? sizeof(uint64_t) : 0;
-	reserve(group, head + most + 1);
+	grow_names(group, head + most + 1);
 	return group.names + group.size + head;
 }
 
-bool name_taken(Groups &groups, uint32_t g, size_t size, uint64_t count)
+bool commit_name(Groups &groups, uint32_t g, size_t size, uint64_t count)
 {
 	NameSet &group = groups.list[g];
 	constexpr auto MOST = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());

@@ -28,17 +28,18 @@ struct NameSet {
 };
 
 // A hash of keys that finds a std::string key from a std::string_view,
-// under a seed drawn for each table, so that no table made in advance can
-// put its groups in one bucket and make each row's search a long one.
+// under a seed drawn for each table against hash flooding: no table made
+// in advance can put its groups in one bucket and make each row's search
+// a long one.
 struct KeyHash {
 	using is_transparent = void;
 	uint64_t seed = fresh_seed();
 	size_t operator()(std::string_view key) const;
 };
 
-// The groups in the order they first came, and the index that finds each
-// by its key. last is the group of the row before, which rows sorted by
-// group find again without a hash.
+// The groups in the order they first came, and the hash index that finds
+// each by its key. last is the group of the row before, a cache that finds
+// the group of rows sorted by group without a hash.
 struct Groups {
 	bool weighted = false;
 	std::vector<NameSet> list;
@@ -46,17 +47,19 @@ struct Groups {
 	uint32_t last = UINT32_MAX;
 };
 
-// The index of the group of key, a new one at the end when it has none.
+// The number of the group of key, a new one at the end when there is none,
+// so that groups are written in the order they first come.
 uint32_t group_of(Groups &groups, std::string_view key);
 
-// Where up to most bytes of a name can be written in group g; the name is
-// not taken until name_taken says how long it was.
-char *name_room(Groups &groups, uint32_t g, size_t most);
+// Reserves room for a name of up to most bytes at the end of group g's
+// names, so that it is converted straight into place; it counts only once
+// commit_name says how long it came out.
+char *reserve_name(Groups &groups, uint32_t g, size_t most);
 
-// Takes the size bytes written at name_room as a name of group g, to be
-// written count times; false, with nothing taken, when the group's total
-// would pass what census counts.
-bool name_taken(Groups &groups, uint32_t g, size_t size, uint64_t count);
+// Commits the size bytes written at reserve_name as a name of group g, to
+// be written count times; false, with nothing committed, when the group's
+// total would pass the 64-bit count census keeps.
+bool commit_name(Groups &groups, uint32_t g, size_t size, uint64_t count);
 
 // Writes census's input: the count of groups, an empty line, then each
 // group's names, an empty line between two groups. Gives each group's
@@ -66,7 +69,8 @@ void write_sets(Groups &groups, Output &out);
 // Writes each group's key on a line of its own, its cells split by tabs.
 void write_keys(const Groups &groups, Output &out);
 
-// Gives back the groups' memory.
+// Frees the groups' names and index, also after a failure, when
+// write_sets has not.
 void free_groups(Groups &groups);
 
 #endif

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sets.h"
+#include "sets_options.h"
 #include "system.h"
 
 #if defined(_WIN32)
@@ -19,9 +20,8 @@
 namespace {
 
 #if defined(_WIN32)
-// Windows hands main its arguments in the ANSI code page, where a column
-// named in Greek or Polish is lost: they are taken as the system keeps
-// them, in UTF-16, and made UTF-8, as the table's header is.
+// A path in UTF-16 for _wopen, as the narrow calls read it in the ANSI
+// code page.
 std::wstring wide(const std::string &utf8)
 {
 	int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
@@ -31,6 +31,9 @@ std::wstring wide(const std::string &utf8)
 	return text;
 }
 
+// Windows hands main its arguments in the ANSI code page, where a column
+// named in Greek or Polish is lost: they are taken as the system keeps
+// them, in UTF-16, and made UTF-8, as the table's header is.
 std::vector<std::string> arguments(int, char **)
 {
 	int argc = 0;
@@ -47,20 +50,24 @@ std::vector<std::string> arguments(int, char **)
 	return out;
 }
 
+// The file of a UTF-8 path, in binary mode, as a table's CR LF are its own.
 int open_file(const std::string &path, int flags)
 {
 	return _wopen(wide(path).c_str(), flags | _O_BINARY, 0666);
 }
 
+// Empty on Windows, so that main is one for both systems.
 void hold_standard_descriptors()
 {
 }
 #else
+// The arguments after the program's name, as the table's header is, UTF-8.
 std::vector<std::string> arguments(int argc, char **argv)
 {
 	return std::vector<std::string>(argv + 1, argv + argc);
 }
 
+// open(2) of a path, so that main opens files alike on both systems.
 int open_file(const std::string &path, int flags)
 {
 	return open(path.c_str(), flags, 0666);

@@ -18,6 +18,7 @@
 #include "memory_files.h"
 #include "sets.h"
 #include "sets_encoding.h"
+#include "sets_options.h"
 
 namespace {
 
