@@ -23,9 +23,8 @@ Slot *free_slot(const HashIndex &index, uint32_t hash)
 {
 	for (size_t i = 0; i < PROBED_GROUPS; i++) {
 		Group &group = index.groups[group_at(index, hash, i)];
-		for (size_t k = 0; k < GROUP; k++)
-			if (Slot &slot = group.slot[slot_at(hash, k)]; slot.ref == 0)
-				return &slot;
+		if (unsigned free = slots_of(group, hash) >> 8; free != 0)
+			return &group.slot[first_free(free, hash)];
 	}
 	return nullptr;
 }
@@ -62,6 +61,24 @@ bool is_sound(const HashIndex &index, const Arena &arena)
 #endif
 
 } // namespace
+
+Lookup probe(HashIndex &index, const Arena &arena, std::string_view name, uint32_t hash)
+{
+	assert(index.group_count > 0);
+	for (size_t i = 0; i < PROBED_GROUPS; i++) {
+		Group &group = index.groups[group_at(index, hash, i)];
+		unsigned slots = slots_of(group, hash);
+		for (unsigned held = slots & 0xff; held != 0; held &= held - 1) {
+			Slot &slot = group.slot[__builtin_ctz(held)];
+			if (holds(arena, slot.ref, name))
+				return {&slot, true, 0};
+		}
+		if (unsigned free = slots >> 8; free != 0)
+			return {&group.slot[first_free(free, hash)], false, 0};
+	}
+	auto found = index.fallback.find(name);
+	return {nullptr, false, found != index.fallback.end() ? found->second : 0};
+}
 
 void insert(HashIndex &index, const Arena &arena, const Lookup &at, uint32_t hash, uint32_t ref)
 {
