@@ -23,8 +23,9 @@ Slot *free_slot(const HashIndex &index, uint32_t hash)
 {
 	for (size_t i = 0; i < PROBED_GROUPS; i++) {
 		Group &group = index.groups[group_at(index, hash, i)];
-		if (unsigned free = slots_of(group, hash) >> 8; free != 0)
-			return &group.slot[first_free(free, hash)];
+		for (size_t k = 0; k < GROUP; k++)
+			if (Slot &slot = group.slot[slot_at(hash, k)]; slot.ref == 0)
+				return &slot;
 	}
 	return nullptr;
 }

@@ -100,15 +100,19 @@ inline unsigned slots_of(const Group &group, uint32_t hash)
 
 // The first of a group's free slots, a nonzero mask, in the order slot_at
 // gives a hash's probe: bit k of the mask moved to bit k ^ start, by
-// swapping its halves, pairs and bits as start's bits say.
+// swapping its halves, pairs and bits as start's bits say, with masks and
+// not branches, which a new name's start would make unforeseeable.
 inline size_t first_free(unsigned free, uint32_t hash)
 {
 	static_assert(GROUP == 8, "three swaps order eight slots");
-	unsigned start = static_cast<unsigned>(slot_at(hash, 0));
+	auto start = static_cast<unsigned>(slot_at(hash, 0));
 	unsigned m = free;
-	m = start & 4 ? (m >> 4 | m << 4) & 0xff : m;
-	m = start & 2 ? (m >> 2 & 0x33) | (m << 2 & 0xcc) : m;
-	m = start & 1 ? (m >> 1 & 0x55) | (m << 1 & 0xaa) : m;
+	unsigned swapped = (m ^ m >> 4) & 0x0f & -(start >> 2 & 1);
+	m ^= swapped | swapped << 4;
+	swapped = (m ^ m >> 2) & 0x33 & -(start >> 1 & 1);
+	m ^= swapped | swapped << 2;
+	swapped = (m ^ m >> 1) & 0x55 & -(start & 1);
+	m ^= swapped | swapped << 1;
 	return slot_at(hash, static_cast<size_t>(__builtin_ctz(m)));
 }
 
