@@ -63,6 +63,24 @@ bool is_sound(const HashIndex &index, const Arena &arena)
 
 } // namespace
 
+Lookup probe(HashIndex &index, const Arena &arena, std::string_view name, uint32_t hash)
+{
+	assert(index.group_count > 0);
+	for (size_t i = 0; i < PROBED_GROUPS; i++) {
+		Group &group = index.groups[group_at(index, hash, i)];
+		unsigned slots = slots_of(group, hash);
+		for (unsigned held = slots & 0xff; held != 0; held &= held - 1) {
+			Slot &slot = group.slot[__builtin_ctz(held)];
+			if (holds(arena, slot.ref, name))
+				return {&slot, true, 0};
+		}
+		if (unsigned free = slots >> 8; free != 0)
+			return {&group.slot[first_free(free, hash)], false, 0};
+	}
+	auto found = index.fallback.find(name);
+	return {nullptr, false, found != index.fallback.end() ? found->second : 0};
+}
+
 void insert(HashIndex &index, const Arena &arena, const Lookup &at, uint32_t hash, uint32_t ref)
 {
 	assert(!at.held && at.ref == 0 && (at.slot == nullptr || at.slot->ref == 0));

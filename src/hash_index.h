@@ -10,6 +10,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string_view>
 
@@ -68,29 +69,77 @@ inline size_t group_at(const HashIndex &index, uint32_t hash, size_t i)
 }
 
 // Slot k of a hash's probe within its group: from a place of its own, so
-// that most names are found at the first slot they look at.
+// that most names lie at their first slot, where prefetch_entry looks.
 inline size_t slot_at(uint32_t hash, size_t k)
 {
 	return (hash >> 24 ^ k) & (GROUP - 1);
 }
 
-// Looks for name, whose hash is hash, in an index in use.
+// Bit k set for each slot k of a group that holds hash, and bit 8 + k for
+// each free slot: the sixteen words of the group compared at once, with
+// the compiler's generic vectors, and no branch on where in the group a
+// name lies, which no predictor could learn.
+inline unsigned slots_of(const Group &group, uint32_t hash)
+{
+	typedef uint32_t Words __attribute__((vector_size(16))); // two slots: the vectors every target has
+	constexpr size_t PARTS = sizeof(Group) / sizeof(Words);
+	static_assert(sizeof(Slot) == 2 * sizeof(uint32_t), "a slot is its hash and its ref");
+	const Words sought = {hash, 0, hash, 0};
+	Words found = {0, 0, 0, 0};
+	for (size_t p = 0; p < PARTS; p++) {
+		Words words;
+		std::memcpy(&words, &group.slot[2 * p], sizeof words);
+		const Words bit = {1u << 2 * p, 1u << (8 + 2 * p), 2u << 2 * p, 2u << (8 + 2 * p)};
+		found |= reinterpret_cast<Words>(words == sought) & bit;
+	}
+	found |= __builtin_shufflevector(found, found, 2, 3, 0, 1);
+	found |= __builtin_shufflevector(found, found, 1, 0, 3, 2);
+	unsigned mask = found[0];
+	return mask & ~(mask >> 8); // a free slot's hash is 0, and it holds nothing
+}
+
+// The first of a group's free slots, a nonzero mask, in the order slot_at
+// gives a hash's probe: bit k of the mask moved to bit k ^ start, by
+// swapping its halves, pairs and bits as start's bits say, with masks and
+// not branches, which a new name's start would make unforeseeable.
+inline size_t first_free(unsigned free, uint32_t hash)
+{
+	static_assert(GROUP == 8, "three swaps order eight slots");
+	auto start = static_cast<unsigned>(slot_at(hash, 0));
+	unsigned m = free;
+	unsigned swapped = (m ^ m >> 4) & 0x0f & -(start >> 2 & 1);
+	m ^= swapped | swapped << 4;
+	swapped = (m ^ m >> 2) & 0x33 & -(start >> 1 & 1);
+	m ^= swapped | swapped << 2;
+	swapped = (m ^ m >> 1) & 0x55 & -(start & 1);
+	m ^= swapped | swapped << 1;
+	return slot_at(hash, static_cast<size_t>(__builtin_ctz(m)));
+}
+
+// Looks for name, whose hash is hash, in an index in use: every group of
+// its probe, then the fallback map. A slot that holds the name comes
+// before every free slot of its probe, so a group's slots of its hash may
+// be tried in any order, and a group with a free slot ends the probe.
+[[gnu::noinline]] Lookup probe(HashIndex &index, const Arena &arena, std::string_view name, uint32_t hash);
+
+// look_up's common cases, inlined where names are counted: the name held
+// by the first slot of its hash in its first group, or new with a free
+// slot there. Whatever else it is waits for probe, so that the registers
+// held across the name's compare are few.
 [[gnu::always_inline]] inline Lookup look_up(HashIndex &index, const Arena &arena, std::string_view name,
 					     uint32_t hash)
 {
 	assert(index.group_count > 0);
-	for (size_t i = 0; i < PROBED_GROUPS; i++) {
-		Group &group = index.groups[group_at(index, hash, i)];
-		for (size_t k = 0; k < GROUP; k++) {
-			Slot &slot = group.slot[slot_at(hash, k)];
-			if (slot.ref == 0)
-				return {&slot, false, 0};
-			if (slot.hash == hash && holds(arena, slot.ref, name))
-				return {&slot, true, 0};
-		}
+	Group &group = index.groups[group_at(index, hash, 0)];
+	unsigned slots = slots_of(group, hash);
+	if (unsigned held = slots & 0xff; held != 0) {
+		Slot &slot = group.slot[__builtin_ctz(held)];
+		if (holds(arena, slot.ref, name))
+			return {&slot, true, 0};
+	} else if (unsigned free = slots >> 8; free != 0) {
+		return {&group.slot[first_free(free, hash)], false, 0};
 	}
-	auto found = index.fallback.find(name);
-	return {nullptr, false, found != index.fallback.end() ? found->second : 0};
+	return probe(index, arena, name, hash);
 }
 
 // Puts ref, a new entry whose hash is hash, where look_up found a place for

@@ -16,8 +16,10 @@ uint32_t hash_of(const Overflow &overflow, std::string_view name)
 }
 
 // Adds an entry for a new name, where look_up found a place for it, or where
-// a growth of the index puts it.
-void add_new(Overflow &overflow, std::string_view name, uint32_t hash, std::string *movable, Lookup at)
+// a growth of the index puts it. Out of line: a name already held, the
+// common case, then saves and restores fewer registers.
+[[gnu::noinline]] void add_new(Overflow &overflow, std::string_view name, uint32_t hash, std::string *movable,
+			       Lookup at)
 {
 	if (grow(overflow.index, overflow.arena, 1))
 		at = look_up(overflow.index, overflow.arena, name, hash);

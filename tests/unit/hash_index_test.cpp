@@ -55,4 +55,70 @@ TEST(Hash, NamesMadeToShareTheOverflowsSlots)
 	}
 }
 
+TEST(Hash, GroupMasksAgreeWithTheProbesSlots)
+{
+	// Every fill of a group's slots, each free, the hash sought or another,
+	// for a hash sought of 0 too (a free slot's own), and every start of a
+	// probe within the group: the masks name the slots that hold the hash
+	// and the free ones, and first_free the free slot that the probe's
+	// order meets first.
+	for (uint32_t hash : {0u, 0x5a000001u, 0xff0000ffu}) {
+		for (uint32_t start = 0; start < GROUP; start++) {
+			uint32_t sought = (hash & 0x00ffffffu) | start << 24;
+			for (unsigned fill = 0; fill < 6561; fill++) { // 3^8
+				Group group{};
+				unsigned held = 0, free = 0;
+				for (unsigned k = 0, f = fill; k < GROUP; k++, f /= 3) {
+					if (f % 3 == 0) {
+						free |= 1u << k;
+						continue;
+					}
+					group.slot[k] = {f % 3 == 1 ? sought : sought ^ 0x100u, k + 1};
+					held |= (f % 3 == 1 ? 1u : 0u) << k;
+				}
+				unsigned slots = slots_of(group, sought);
+				ASSERT_EQ(slots & 0xff, held) << fill;
+				ASSERT_EQ(slots >> 8, free) << fill;
+				if (free == 0)
+					continue;
+				size_t first = GROUP;
+				for (size_t k = 0; k < GROUP && first == GROUP; k++)
+					if (group.slot[slot_at(sought, k)].ref == 0)
+						first = slot_at(sought, k);
+				ASSERT_EQ(first_free(free, sought), first) << fill << " from " << start;
+			}
+		}
+	}
+}
+
+TEST(Hash, NamesOfOneHashFoundPastTheirFirstSlot)
+{
+	// Names that share all 32 bits of their hash, 0 (a free slot's) among
+	// them: each new one takes the next free slot of the probe, past the
+	// first group into the next ones and then the fallback map, and each
+	// is found again by its name, not by its slot.
+	for (uint32_t hash : {0u, 0x12345678u}) {
+		HashIndex index;
+		Arena arena;
+		const size_t count = PROBED_GROUPS * GROUP + 20;
+		std::vector<std::string> names;
+		grow(index, arena, count);
+		for (size_t i = 0; i < count; i++) {
+			names.push_back("same hash, name " + std::to_string(i));
+			Lookup at = look_up(index, arena, names[i], hash);
+			ASSERT_FALSE(at.held || at.ref != 0) << names[i];
+			insert(index, arena, at, hash, add_entry(arena, names[i], hash, 1, nullptr));
+		}
+		EXPECT_EQ(index.fallback.size(), count - PROBED_GROUPS * GROUP);
+		for (size_t i = 0; i < count; i++) {
+			Lookup at = look_up(index, arena, names[i], hash);
+			uint32_t ref = at.held ? at.slot->ref : at.ref;
+			ASSERT_NE(ref, 0u) << names[i];
+			EXPECT_EQ(name_of(arena, entry_at(arena, ref)), names[i]);
+		}
+		Lookup absent = look_up(index, arena, "same hash, no name", hash);
+		EXPECT_FALSE(absent.held || absent.ref != 0);
+	}
+}
+
 } // namespace
