@@ -14,12 +14,12 @@
 #include "species_table.h"
 
 // A data set's counts: the fixed table, the records in use, and what lies
-// past the table's limits.
+// past the table's limits. No name is in both: the overflow takes a name
+// that fits a record only once the table is full, and a full table takes
+// no new name.
 struct Tally {
 	Census *census = nullptr;
 	int distinct = 0;
-	bool full = false; // a new name has found the table full: its records
-	                   // have moved to the overflow, and distinct is 0
 	Overflow overflow;
 };
 
@@ -31,9 +31,9 @@ void start_data_set(Tally &tally);
 // input; returns how many there were.
 int64_t tally_data_set(Input &in, Tally &tally);
 
-// Counts one name of any length. When movable holds the name's bytes and
-// nothing else, a new overflow name may take movable's string instead of
-// a copy.
-void count_name(std::string_view name, Tally &tally, std::string *movable = nullptr);
+// Counts one name of any length; false when the table, full, was new to
+// it. When movable holds the name's bytes and nothing else, a new overflow
+// name may take movable's string instead of a copy.
+bool count_name(std::string_view name, Tally &tally, std::string *movable = nullptr);
 
 #endif

@@ -44,7 +44,7 @@ TEST(Hash, NamesMadeToShareTheOverflowsSlots)
 		start_data_set(tally); // keys the overflow's hash by the run's seed
 		for (size_t i = 0; i < lines.size(); i++)
 			count_name(padded.view(i), tally);
-		ASSERT_EQ(tally.overflow.arena.entries, names.size() + MAX_SPECIES) << seed; // with the table's records
+		ASSERT_EQ(tally.overflow.arena.entries, names.size()) << seed; // the names new to the full table
 		if (seed == made_for)
 			EXPECT_GE(tally.overflow.index.fallback.size(), names.size() - PROBED_GROUPS * GROUP);
 		else

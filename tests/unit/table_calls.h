@@ -5,6 +5,8 @@
 #ifndef CENSUS_TESTS_TABLE_CALLS_H
 #define CENSUS_TESTS_TABLE_CALLS_H
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <map>
 #include <string>
@@ -49,16 +51,18 @@ inline bool tally(const char *name, Census *census, int *distinct)
 	return key_of(name, census->key, &key) && kernels().tally_key(key, census, distinct);
 }
 
-// Every name a data set has counted so far, with its count: the table's
-// records in use and the overflow's entries, whose slots this gives back
-// as the report does, so that no more can be counted.
+// Every name a data set has counted so far, with its count, none in both
+// places: the table's records in use and the overflow's entries, whose
+// slots this gives back as the report does, so that no more can be counted.
 inline std::map<std::string, int64_t> counts_of(Tally &tally)
 {
 	std::map<std::string, int64_t> counts;
 	for (int i = 0; i < tally.distinct; i++)
 		counts[std::string(name_of(tally.census->species[i]))] += tally.census->species[i].tally;
-	for_each_in_byte_order(tally.overflow,
-			       [&counts](std::string_view name, int64_t count) { counts[std::string(name)] += count; });
+	for_each_in_byte_order(tally.overflow, [&counts](std::string_view name, int64_t count) {
+		EXPECT_EQ(counts.count(std::string(name)), 0u) << "in the table and the overflow: " << name;
+		counts[std::string(name)] += count;
+	});
 	return counts;
 }
 

@@ -101,20 +101,19 @@ TEST_F(CountName, PastTheTableNamesGoToOverflow)
 	count_all({"n0", "n999"});
 	ASSERT_EQ(tally.distinct, MAX_SPECIES); // the table holds every name that fitted
 	EXPECT_EQ(tally.overflow.arena.entries, 0u);
-	EXPECT_FALSE(tally.full);
 
 	count_all({"n1000", "n1001", "n0", "n1001", "n1001", "n999"});
-	// The name that found the table full moved its records to entries,
-	// their counts with them, and the table's prefix ended.
-	EXPECT_TRUE(tally.full);
-	EXPECT_EQ(tally.distinct, 0);
-	ASSERT_EQ(tally.overflow.arena.entries, size_t{MAX_SPECIES} + 2);
-	EXPECT_EQ(in_overflow("n0"), 3);
-	EXPECT_EQ(in_overflow("n1"), 1);
-	EXPECT_EQ(in_overflow("n999"), 3);
+	// The full table keeps its names and their counts; the overflow takes
+	// the names new to it, and those alone.
+	EXPECT_EQ(tally.distinct, MAX_SPECIES);
+	ASSERT_EQ(tally.overflow.arena.entries, 2u);
+	std::map<std::string, int64_t> counts = counts_of(tally);
+	EXPECT_EQ(count_in(counts, "n0"), 3);
+	EXPECT_EQ(count_in(counts, "n1"), 1);
+	EXPECT_EQ(count_in(counts, "n999"), 3);
 	EXPECT_EQ(in_overflow("n1000"), 1);
 	EXPECT_EQ(in_overflow("n1001"), 3);
-	EXPECT_EQ(in_overflow("n1002"), 0);
+	EXPECT_EQ(count_in(counts, "n1002"), 0);
 }
 
 TEST_F(CountName, ManyNamesPastTheTableKeepTheirCounts)
@@ -129,8 +128,9 @@ TEST_F(CountName, ManyNamesPastTheTableKeepTheirCounts)
 				names.push_back(name_of_number(i));
 	count_all(names);
 
-	ASSERT_TRUE(tally.full);
-	// The walk over the arena's blocks finds every entry, with its count.
+	ASSERT_EQ(tally.distinct, MAX_SPECIES);
+	// The walk over the arena's blocks finds every entry, with its count;
+	// with the table's records, every name.
 	size_t visited = 0;
 	for_each_in_byte_order(tally.overflow, [&](std::string_view name, int64_t count) {
 		visited++;
@@ -138,8 +138,11 @@ TEST_F(CountName, ManyNamesPastTheTableKeepTheirCounts)
 		ASSERT_EQ(name, name_of_number(i));
 		ASSERT_EQ(count, i % 4 + 1) << name;
 	});
-	EXPECT_EQ(visited, 20000u); // the table's records among them
 	EXPECT_EQ(visited, tally.overflow.arena.entries);
+	std::map<std::string, int64_t> counts = counts_of(tally);
+	ASSERT_EQ(counts.size(), 20000u);
+	for (int i = 0; i < 20000; i++)
+		ASSERT_EQ(count_in(counts, name_of_number(i)), i % 4 + 1) << name_of_number(i);
 }
 
 TEST_F(CountName, EachDataSetStartsWithAnEmptyOverflow)
@@ -207,8 +210,8 @@ TEST_F(CountName, NameTooLongForTheArenaTakesItsString)
 	EXPECT_EQ(in_overflow(std::string(ARENA_NAME_MAX + 1, 'z')), 1);
 }
 
-// Every way into the overflow finds a name's one entry: the full table's
-// records handed over, a kernel's name too long for a record, the batches
+// Every way into the overflow finds a name's one entry, and none takes a
+// name the table holds: a kernel's name too long for a record, the batches
 // past a full table and the reader's general path, with every instruction
 // set's kernels and at blocks that split the lines anywhere. A path that
 // placed names by a hash of its own would count them twice.
@@ -244,8 +247,8 @@ TEST(TallyDataSet, EveryPathFindsANamesOneEntry)
 			close(fd);
 			std::string where = std::string(set->name) + ", block " + std::to_string(block_size);
 			ASSERT_EQ(total, lines) << where;
-			ASSERT_TRUE(tally.full) << where;
-			ASSERT_EQ(tally.overflow.arena.entries, size_t{MAX_SPECIES} + 2) << where;
+			ASSERT_EQ(tally.distinct, MAX_SPECIES) << where;
+			ASSERT_EQ(tally.overflow.arena.entries, 2u) << where;
 			std::map<std::string, int64_t> counts = counts_of(tally);
 			EXPECT_EQ(count_in(counts, long_name), 4) << where;
 			EXPECT_EQ(count_in(counts, "new"), 4) << where;
