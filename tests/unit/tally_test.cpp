@@ -210,6 +210,22 @@ TEST_F(CountName, NameTooLongForTheArenaTakesItsString)
 	EXPECT_EQ(in_overflow(std::string(ARENA_NAME_MAX + 1, 'z')), 1);
 }
 
+// Counts text, a data set and what follows it, with the kernels in use and
+// a block of block_size bytes, in a table started afresh; returns its
+// lines, and leaves the counts in tally.
+int64_t tally_text(const std::string &text, size_t block_size, Census *census, Tally &tally)
+{
+	start_table(census, TEST_SEED);
+	tally.census = census;
+	start_data_set(tally);
+	int fd = file_of(text);
+	std::vector<char> block(block_size + INPUT_PAD);
+	Input in{.fd = fd, .size = block_size, .tied = nullptr, .at = {.block = block.data()}};
+	int64_t total = tally_data_set(in, tally);
+	close(fd);
+	return total;
+}
+
 // Every way into the overflow finds a name's one entry, and none takes a
 // name the table holds: a kernel's name too long for a record, the batches
 // past a full table and the reader's general path, with every instruction
@@ -236,17 +252,9 @@ TEST(TallyDataSet, EveryPathFindsANamesOneEntry)
 		UsingSet using_set(*set);
 		for (size_t block_size : {INPUT_SIZE, size_t{61}, size_t{7}}) {
 			auto census = std::make_unique<Census>();
-			start_table(census.get(), TEST_SEED);
 			Tally tally;
-			tally.census = census.get();
-			start_data_set(tally);
-			int fd = file_of(text);
-			std::vector<char> block(block_size + INPUT_PAD);
-			Input in{.fd = fd, .size = block_size, .tied = nullptr, .at = {.block = block.data()}};
-			int64_t total = tally_data_set(in, tally);
-			close(fd);
 			std::string where = std::string(set->name) + ", block " + std::to_string(block_size);
-			ASSERT_EQ(total, lines) << where;
+			ASSERT_EQ(tally_text(text, block_size, census.get(), tally), lines) << where;
 			ASSERT_EQ(tally.distinct, MAX_SPECIES) << where;
 			ASSERT_EQ(tally.overflow.arena.entries, 2u) << where;
 			std::map<std::string, int64_t> counts = counts_of(tally);
@@ -254,6 +262,43 @@ TEST(TallyDataSet, EveryPathFindsANamesOneEntry)
 			EXPECT_EQ(count_in(counts, "new"), 4) << where;
 			for (int i = 0; i < MAX_SPECIES; i++)
 				ASSERT_EQ(count_in(counts, short_name(i)), i % 7 == 0 ? 4 : 1) << short_name(i) << ", " << where;
+		}
+	}
+}
+
+// Past a full table, runs of names new to it and runs of its own take
+// turns: the batches that start in a run of new names and the fast path
+// that comes back in a run of the table's own keep every count.
+TEST(TallyDataSet, NewNamesAndTheTablesOwnTakeTurnsPastAFullTable)
+{
+	auto table_name = [](int i) { return "t" + std::to_string(i); };
+	auto new_name = [](int i) { return "new" + std::to_string(i); };
+	std::map<std::string, int64_t> expected;
+	std::string text;
+	int64_t lines = 0;
+	auto add = [&](const std::string &name) {
+		text += name + "\n";
+		expected[name]++;
+		lines++;
+	};
+	for (int i = 0; i < MAX_SPECIES; i++)
+		add(table_name(i));
+	for (int run = 0; run < 4; run++) {
+		for (int i = 0; i < 700; i++)
+			add(new_name(i * 3 + run % 2)); // half of them new in runs 2 and 3
+		for (int i = 0; i < 2000; i++)
+			add(table_name(i * 13 % MAX_SPECIES));
+	}
+	text += "\n";
+	for (const InstructionSet *set : instruction_sets()) {
+		UsingSet using_set(*set);
+		for (size_t block_size : {INPUT_SIZE, size_t{4096}, size_t{61}}) {
+			auto census = std::make_unique<Census>();
+			Tally tally;
+			std::string where = std::string(set->name) + ", block " + std::to_string(block_size);
+			ASSERT_EQ(tally_text(text, block_size, census.get(), tally), lines) << where;
+			ASSERT_EQ(tally.distinct, MAX_SPECIES) << where;
+			ASSERT_EQ(counts_of(tally), expected) << where;
 		}
 	}
 }
