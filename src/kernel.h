@@ -291,22 +291,6 @@ inline bool count_line(const char *name, size_t size, const NameKey &seed, Censu
 	return tally_step<V>(load_key<V>(name, size, seed), census, in_use);
 }
 
-// Counts in the table those of n names it holds or can take, and moves the
-// others, too long for a record or new to a full table, to the front of
-// names, in their order; returns how many it moved. Past a full table most
-// names are the overflow's: this keeps the table's own out of its batches.
-template <KernelVector V>
-[[gnu::flatten]] size_t count_in_table(Name *names, size_t n, Census *census, int *distinct)
-{
-	const NameKey run_key = census->key;
-	size_t rest = 0;
-	for (size_t i = 0; i < n; i++)
-		if (!fits_table(names[i].size) ||
-		    !tally_step<V>(load_key<V>(names[i].bytes, names[i].size, run_key), census, distinct))
-			names[rest++] = names[i];
-	return rest;
-}
-
 // Counts the reader's lines as next_names would split them, each split,
 // keyed and counted in one pass: the table takes the names that fit it,
 // the overflow those too long for a record. The lines are found a chunk
@@ -387,7 +371,7 @@ stop:
 
 // The kernels built over V.
 template <KernelVector V>
-constexpr Kernels kernels_of{next_names<V>, keys_of<V>, tally_key<V>, tally_lines<V>, count_in_table<V>};
+constexpr Kernels kernels_of{next_names<V>, keys_of<V>, tally_key<V>, tally_lines<V>};
 
 } // namespace
 

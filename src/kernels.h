@@ -31,9 +31,6 @@ struct Kernels {
 	// the table, or in the overflow when too long for a record, up to the
 	// first new to a full table; returns how many it counted.
 	size_t (*tally_lines)(Cursor &at, Census *census, int *distinct, Overflow &overflow);
-	// Counts in the table those of n names it holds or can take, and
-	// moves the others to the front of names; returns how many it moved.
-	size_t (*count_in_table)(Name *names, size_t n, Census *census, int *distinct);
 };
 
 // An instruction set the kernels come in: its name, whether this CPU runs

@@ -45,6 +45,19 @@ uint32_t hash_of(const Overflow &overflow, std::string_view name)
 
 } // namespace
 
+void take_table(Overflow &overflow, const Census *census, int distinct)
+{
+	// Room for the records and for the name that found the table full.
+	grow(overflow.index, overflow.arena, static_cast<size_t>(distinct) + 1);
+	for (int i = 0; i < distinct; i++) {
+		const Species &record = census->species[i];
+		std::string_view name = name_of(record);
+		uint32_t hash = hash_of(overflow, name);
+		uint32_t ref = add_entry(overflow.arena, name, hash, record.tally, nullptr);
+		place(overflow.index, overflow.arena, hash, ref);
+	}
+}
+
 void count_in_overflow(Overflow &overflow, std::string_view name, std::string *movable)
 {
 	count(overflow, name, hash_of(overflow, name), movable);

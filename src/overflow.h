@@ -29,6 +29,11 @@ struct Overflow {
 // Empties the overflow for the next data set, keeping its memory.
 void empty(Overflow &overflow);
 
+// Moves the table's first distinct records, with their counts, into the
+// overflow: the table is full, and its names are counted here for the rest
+// of the data set.
+void take_table(Overflow &overflow, const Census *census, int distinct);
+
 // Counts name in the overflow. When movable holds the name's bytes and
 // nothing else, a new name may take movable's string instead of a copy.
 void count_in_overflow(Overflow &overflow, std::string_view name, std::string *movable = nullptr);

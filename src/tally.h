@@ -14,12 +14,13 @@
 #include "species_table.h"
 
 // A data set's counts: the fixed table, the records in use, and what lies
-// past the table's limits. No name is in both: the overflow takes a name
-// that fits a record only once the table is full, and a full table takes
-// no new name.
+// past the table's limits.
 struct Tally {
 	Census *census = nullptr;
 	int distinct = 0;
+	bool full = false; // names new to the full table came often: its
+	                   // records have moved to the overflow, and distinct
+	                   // is 0. Until then no name is in both.
 	Overflow overflow;
 };
 
@@ -31,9 +32,9 @@ void start_data_set(Tally &tally);
 // input; returns how many there were.
 int64_t tally_data_set(Input &in, Tally &tally);
 
-// Counts one name of any length; false when the table, full, was new to
-// it. When movable holds the name's bytes and nothing else, a new overflow
-// name may take movable's string instead of a copy.
+// Counts one name of any length; false when it is new to a full table
+// that keeps its records. When movable holds the name's bytes and nothing
+// else, a new overflow name may take movable's string instead of a copy.
 bool count_name(std::string_view name, Tally &tally, std::string *movable = nullptr);
 
 #endif

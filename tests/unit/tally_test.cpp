@@ -227,8 +227,9 @@ int64_t tally_text(const std::string &text, size_t block_size, Census *census, T
 }
 
 // Every way into the overflow finds a name's one entry, and none takes a
-// name the table holds: a kernel's name too long for a record, the batches
-// past a full table and the reader's general path, with every instruction
+// name the table holds: a kernel's name too long for a record, the full
+// table's records handed over, the batches past it and the reader's
+// general path, with every instruction
 // set's kernels and at blocks that split the lines anywhere. A path that
 // placed names by a hash of its own would count them twice.
 TEST(TallyDataSet, EveryPathFindsANamesOneEntry)
@@ -255,8 +256,11 @@ TEST(TallyDataSet, EveryPathFindsANamesOneEntry)
 			Tally tally;
 			std::string where = std::string(set->name) + ", block " + std::to_string(block_size);
 			ASSERT_EQ(tally_text(text, block_size, census.get(), tally), lines) << where;
-			ASSERT_EQ(tally.distinct, MAX_SPECIES) << where;
-			ASSERT_EQ(tally.overflow.arena.entries, 2u) << where;
+			// Small blocks stop the fast path often: the table is handed
+			// over at the first new name, where the whole block keeps it.
+			ASSERT_EQ(tally.full, block_size < 64) << where;
+			ASSERT_EQ(tally.distinct, tally.full ? 0 : MAX_SPECIES) << where;
+			ASSERT_EQ(tally.overflow.arena.entries, tally.full ? MAX_SPECIES + 2u : 2u) << where;
 			std::map<std::string, int64_t> counts = counts_of(tally);
 			EXPECT_EQ(count_in(counts, long_name), 4) << where;
 			EXPECT_EQ(count_in(counts, "new"), 4) << where;
@@ -267,8 +271,8 @@ TEST(TallyDataSet, EveryPathFindsANamesOneEntry)
 }
 
 // Past a full table, runs of names new to it and runs of its own take
-// turns: the batches that start in a run of new names and the fast path
-// that comes back in a run of the table's own keep every count.
+// turns: the hand-off in the first run of new names, and the batches
+// after it, keep every count.
 TEST(TallyDataSet, NewNamesAndTheTablesOwnTakeTurnsPastAFullTable)
 {
 	auto table_name = [](int i) { return "t" + std::to_string(i); };
@@ -297,7 +301,7 @@ TEST(TallyDataSet, NewNamesAndTheTablesOwnTakeTurnsPastAFullTable)
 			Tally tally;
 			std::string where = std::string(set->name) + ", block " + std::to_string(block_size);
 			ASSERT_EQ(tally_text(text, block_size, census.get(), tally), lines) << where;
-			ASSERT_EQ(tally.distinct, MAX_SPECIES) << where;
+			ASSERT_TRUE(tally.full) << where;
 			ASSERT_EQ(counts_of(tally), expected) << where;
 		}
 	}
