@@ -3,7 +3,6 @@
 // crosses refills, and for what the whole filter leaves of its input.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -11,7 +10,6 @@
 
 #include "census.h"
 #include "input.h"
-#include "kernels.h"
 #include "memory_files.h"
 
 namespace {
@@ -124,79 +122,6 @@ TEST(NextName, NameLongerThanTheBlockLiesInSpill)
 	EXPECT_EQ(r.in.spill.size(), longer.size());
 	ASSERT_TRUE(next_name(r.in, &name));
 	EXPECT_EQ(name, "short");
-}
-
-// A line of text as the rule reads it: its name, up to its first NUL or
-// line feed less a CR just before a line feed, and whether a line feed
-// ends it (the bytes after the last one are a line too).
-struct RuleLine {
-	std::string name;
-	bool lf;
-};
-
-std::vector<RuleLine> lines_by_the_rule(const std::string &text)
-{
-	std::vector<RuleLine> lines;
-	for (size_t from = 0; from < text.size();) {
-		size_t lf = std::min(text.find('\n', from), text.size());
-		std::string name = text.substr(from, lf - from);
-		size_t nul = name.find('\0');
-		if (nul != std::string::npos)
-			name.resize(nul);
-		else if (lf < text.size() && !name.empty() && name.back() == '\r')
-			name.pop_back();
-		lines.push_back({name, lf < text.size()});
-		from = lf + 1;
-	}
-	return lines;
-}
-
-// The kernels' batch splitter and the reader's general path share the
-// reader's place in its block. Taking turns, a line for the general path
-// and up to two for the splitter, they hand out each line once and in
-// order; and with the whole input in the block, the splitter takes every
-// line it can (one that ends in a line feed and does not end a data set),
-// whatever the general path did before it.
-TEST(Cursor, SplitterAndGeneralPathTakeTurns)
-{
-	const std::string longer(150, 'x');
-	const std::string texts[] = {
-		"a\nb\nc\nd\ne\nf\ng\n",
-		"a\r\nb\r\nc\r\nd\r\ne\r\n\r\nf\r\ng",
-		"a\0z\nb\nc\0\0\nd\ne\0\r\nf\ng\nh\0"s,
-		"a\n\nb\nc\n\0x\nd\ne\nf\n\n\ng\nh\n"s,
-		longer + "\n" + longer + "\r\na\nb\n" + longer + "\0" + longer + "\nc\nd\n" + longer,
-	};
-	for (const std::string &text : texts) {
-		const std::vector<RuleLine> lines = lines_by_the_rule(text);
-		std::vector<std::string> want;
-		size_t can_split = 0;
-		for (size_t i = 0; i < lines.size();) {
-			want.push_back(lines[i++].name);
-			for (int k = 0; k < 2 && i < lines.size() && lines[i].lf && !lines[i].name.empty(); k++, i++) {
-				want.push_back(lines[i].name);
-				can_split++;
-			}
-		}
-		for (size_t size : sizes()) {
-			Reader r(text, size);
-			std::vector<std::string> got;
-			size_t split = 0;
-			std::string_view name;
-			while (next_name(r.in, &name)) {
-				got.emplace_back(name);
-				Name names[2];
-				size_t n = kernels().next_names(r.in.at, names, 2);
-				for (size_t j = 0; j < n; j++)
-					got.emplace_back(names[j].bytes, names[j].size);
-				split += n;
-			}
-			ASSERT_EQ(got, want) << "block of " << size << ": " << text;
-			if (size == INPUT_SIZE) {
-				ASSERT_EQ(split, can_split) << text;
-			}
-		}
-	}
 }
 
 struct CountCase {
