@@ -275,12 +275,13 @@ std::pair<std::vector<std::string>, size_t> in_turns(const InstructionSet &set, 
 // does not end the data set), whatever the general path did before it.
 TEST(Variants, SplitterAndGeneralPathTakeTurns)
 {
+	using namespace std::string_literals;
 	const std::string longer(150, 'x');
 	std::vector<std::string> texts = {
 		"a\nb\nc\nd\ne\nf\ng\n",
 		"a\r\nb\r\nc\r\nd\r\ne\r\n\r\nf\r\ng",
-		std::string("a\0z\nb\nc\0\0\nd\ne\0\r\nf\ng\nh\0", 23),
-		std::string("a\n\nb\nc\n\0x\nd\ne\nf\n\n\ng\nh\n", 25),
+		"a\0z\nb\nc\0\0\nd\ne\0\r\nf\ng\nh\0"s,
+		"a\n\nb\nc\n\0x\nd\ne\nf\n\n\ng\nh\n"s,
 		longer + "\n" + longer + "\r\na\nb\n" + longer + '\0' + longer + "\nc\nd\n" + longer,
 	};
 	// Short lines whose line feeds, NULs and CRs fall anywhere in a chunk
