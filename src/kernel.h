@@ -54,13 +54,12 @@ template <class V>
 [[gnu::flatten]] size_t next_names(Cursor &at, Name *names, size_t most)
 {
 	size_t n = 0;
-	take_lines<V>(at, [&](const char *name, size_t size) {
+	return take_lines<V>(at, [&](const char *name, size_t size) {
 		if (n == most)
 			return false;
 		names[n++] = Name{name, size};
 		return true;
 	});
-	return n;
 }
 
 // A key as the kernels hold it, in registers: the name's zero-padded
@@ -222,12 +221,10 @@ template <class V>
 {
 	int in_use = *distinct;
 	const NameKey seed = census->key; // the counts' stores cannot change it
-	size_t counted = 0;
-	take_lines<V>(at, [&](const char *name, size_t size) {
-		if (!count_line<V>(name, size, seed, census, &in_use, overflow))
-			return false;
-		counted++;
-		return true;
+	// census by value: taken by reference, it cost a chunk of 64 bytes two
+	// more instructions (cachegrind on 2 M lines of 10 names).
+	size_t counted = take_lines<V>(at, [&, census](const char *name, size_t size) {
+		return count_line<V>(name, size, seed, census, &in_use, overflow);
 	});
 	*distinct = in_use;
 	return counted;

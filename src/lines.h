@@ -85,18 +85,19 @@ inline uint64_t chunk_masks(const char *block, size_t base, size_t len, uint64_t
 // the line rule: take(name, size) counts or keeps each one, or returns
 // false to stop before it. Stops, too, before a line that ends the data set
 // and before one the block does not hold whole, which the reader's general
-// path takes; passes the lines taken. The lines are found a chunk of 64
-// bytes at a time from its mask of breaks: a chunk with no NUL nor CR, and
-// no CR just before it, needs no test of a line's last bytes (the fast
-// path); the others take the careful path.
+// path takes; passes the lines taken and returns how many. The lines are
+// found a chunk of 64 bytes at a time from its mask of breaks: a chunk with
+// no NUL nor CR, and no CR just before it, needs no test of a line's last
+// bytes (the fast path); the others take the careful path.
 template <class V, class Take>
-[[gnu::always_inline]] inline void take_lines(Cursor &at, Take take)
+[[gnu::always_inline]] inline size_t take_lines(Cursor &at, Take take)
 {
 	const char *block = at.block;
 	const size_t len = at.len;
 	size_t pos = at.pos;  // the first byte of the line in hand
 	size_t base = pos;    // the chunk's first byte
 	uint64_t cr_last = 0; // 1 when the byte before base is a CR of the line in hand
+	size_t taken = 0;
 	while (base < len) {
 		uint64_t odd;
 		uint64_t breaks = chunk_masks<V>(block, base, len, &odd);
@@ -110,30 +111,35 @@ template <class V, class Take>
 					size = name_size(block + pos, size, true);
 				if (size == 0 || !take(block + pos, size))
 					goto stop;
+				taken++;
 				pos = end + 1;
 			}
 		} else {
 			while (breaks != 0) {
 				size_t end = base + static_cast<size_t>(first_set(breaks));
-				bool lf = block[end] == '\n';
-				size_t size = name_size(block + pos, end - pos, lf);
-				if (size == 0)
+				if (end == pos) // an empty line, or one that starts with a NUL
 					goto stop;
-				// After a NUL the line goes on to its line feed, past any
-				// NULs after it, in this chunk or the next.
-				while (!lf) {
-					breaks &= breaks - 1;
-					while (breaks == 0) {
-						base += 64;
-						if (base >= len)
-							goto stop;
-						breaks = chunk_masks<V>(block, base, len, &odd);
-					}
-					end = base + static_cast<size_t>(first_set(breaks));
-					lf = block[end] == '\n';
+				size_t size = end - pos;
+				if (block[end] == '\n') {
+					size = name_size(block + pos, size, true);
+				} else {
+					// The name ends at the NUL; the line goes on to its line
+					// feed, past any NULs after it, in this chunk or the next.
+					size = name_size(block + pos, size, false);
+					do {
+						breaks &= breaks - 1;
+						while (breaks == 0) {
+							base += 64;
+							if (base >= len)
+								goto stop;
+							breaks = chunk_masks<V>(block, base, len, &odd);
+						}
+						end = base + static_cast<size_t>(first_set(breaks));
+					} while (block[end] != '\n');
 				}
-				if (!take(block + pos, size))
+				if (size == 0 || !take(block + pos, size))
 					goto stop;
+				taken++;
 				pos = end + 1;
 				breaks &= breaks - 1;
 			}
@@ -143,6 +149,7 @@ template <class V, class Take>
 	}
 stop:
 	pass(at, pos);
+	return taken;
 }
 
 } // namespace
