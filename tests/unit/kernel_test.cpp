@@ -232,17 +232,6 @@ TEST(Variants, LineEndsAcrossChunks)
 		}
 }
 
-// Block sizes that put a refill at every byte of short lines, and the real
-// one.
-std::vector<size_t> block_sizes()
-{
-	std::vector<size_t> all;
-	for (size_t size = 1; size <= 64; size++)
-		all.push_back(size);
-	all.push_back(INPUT_SIZE);
-	return all;
-}
-
 // What the batch splitter of set and the reader's general path hand out,
 // taking turns over text read with a block of block_size bytes: a line
 // for the general path, then up to most for the splitter; and how many the

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: ISC
-// The line rule written out plainly, for the tests of the code that splits
-// lines: a line ends at its line feed, the bytes after the last one are a
-// line too, and its name is its bytes up to its first NUL or line feed,
-// less a CR just before a line feed.
+// For the tests of the code that splits lines: the line rule written out
+// plainly (a line ends at its line feed, the bytes after the last one are
+// a line too, and its name is its bytes up to its first NUL or line feed,
+// less a CR just before a line feed), and the block sizes to read at.
 #ifndef CENSUS_TESTS_RULE_LINES_H
 #define CENSUS_TESTS_RULE_LINES_H
 
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include "input.h"
 
 struct RuleLine {
 	std::string name;
@@ -30,6 +32,17 @@ inline std::vector<RuleLine> lines_by_the_rule(const std::string &text)
 		from = lf + 1;
 	}
 	return lines;
+}
+
+// Block sizes that put a refill at every byte of short lines, and the real
+// one.
+inline std::vector<size_t> block_sizes()
+{
+	std::vector<size_t> all;
+	for (size_t size = 1; size <= 64; size++)
+		all.push_back(size);
+	all.push_back(INPUT_SIZE);
+	return all;
 }
 
 #endif
