@@ -1,19 +1,60 @@
 // SPDX-License-Identifier: ISC
-// The input: blocks read with read(2), lines split on their breaks.
+// The input: blocks read with read(2) (the refill), and the reader's
+// general path, for the lines the kernels leave: one that crosses the
+// block's end, one longer than the block (its front spilled), the input's
+// last, one that holds a NUL or ends the data set. The line rule is
+// lines.h's.
 #include "input.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
+#include "lines.h"
 #include "system.h"
 
 namespace {
 
-// Index of the first line feed or NUL in block[from, len), or len. The
-// lines the reader takes itself are rare: they need no vectors of their own.
-size_t next_break(const Cursor &at, size_t from)
+// Moves the bytes not used yet, block[pos, len), to the block's front and
+// reads what the descriptor has into the rest; returns the number of bytes
+// read, 0 at the end of input or on a failure.
+size_t refill(Input &in)
+{
+	if (in.ended)
+		return 0;
+	Cursor &at = in.at;
+	if (at.pos > 0) {
+		std::memmove(at.block, at.block + at.pos, at.len - at.pos);
+		at.len -= at.pos;
+		at.pos = 0;
+	}
+	// Once the output has failed, reading on would be for nothing.
+	if (in.tied != nullptr && !flush(*in.tied)) {
+		in.ended = true;
+		return 0;
+	}
+	ptrdiff_t got = read_fd(in.fd, at.block + at.len, in.size - at.len);
+	if (got <= 0) {
+		in.ended = true;
+		in.error = got < 0 ? errno : 0;
+		return 0;
+	}
+	size_t text = text_length(at.block + at.len, static_cast<size_t>(got));
+	if (text < static_cast<size_t>(got)) {
+		// The end of the text: the next reader of a file starts at it.
+		seek_back(in.fd, static_cast<size_t>(got) - text);
+		in.ended = true;
+	}
+	at.len += text;
+	assert(at.len <= in.size);
+	return text;
+}
+
+// The index of the first line feed or NUL in block[from, len), or len.
+// The lines of the general path are rare: they need no vectors of their own.
+size_t break_in(const Cursor &at, size_t from)
 {
 	const char *p = at.block + from;
 	size_t n = at.len - from;
@@ -23,43 +64,31 @@ size_t next_break(const Cursor &at, size_t from)
 	return from + (nul != nullptr ? static_cast<size_t>(nul - p) : before);
 }
 
-// Keeps block[keep, len) at the front of the block and reads what the
-// descriptor has into the rest; returns the number of bytes read, 0 at the
-// end of input or on a failure.
-size_t refill(Input &in, size_t keep)
+// The index of the first break of the line at pos, refilling the block
+// until it holds one, or len once the input has ended. While the line
+// fills the block, its bytes are spilled, appended to spill: none of them
+// is a break.
+size_t first_break(Input &in)
 {
-	if (in.ended)
-		return 0;
-	if (keep > 0) {
-		std::memmove(in.at.block, in.at.block + keep, in.at.len - keep);
-		in.at.len -= keep;
-		restart_at(in.at, in.at.pos > keep ? in.at.pos - keep : 0); // the breaks found have moved
+	Cursor &at = in.at;
+	size_t from = at.pos; // block[pos, from) holds no break
+	for (;;) {
+		size_t brk = break_in(at, from);
+		if (brk < at.len || in.ended)
+			return brk;
+		if (at.len - at.pos == in.size) {
+			in.spill.append(at.block + at.pos, at.len - at.pos);
+			pass(at, at.len);
+		}
+		from = at.len - at.pos; // where the scan goes on once the refill has moved the bytes
+		refill(in);
 	}
-	// Once the output has failed, reading on would be for nothing.
-	if (in.tied != nullptr && !flush(*in.tied)) {
-		in.ended = true;
-		return 0;
-	}
-	ptrdiff_t got = read_fd(in.fd, in.at.block + in.at.len, in.size - in.at.len);
-	if (got <= 0) {
-		in.ended = true;
-		in.error = got < 0 ? errno : 0;
-		return 0;
-	}
-	size_t text = text_length(in.at.block + in.at.len, static_cast<size_t>(got));
-	if (text < static_cast<size_t>(got)) {
-		// The end of the text: the next reader of a file starts at it.
-		seek_back(in.fd, static_cast<size_t>(got) - text);
-		in.ended = true;
-	}
-	in.at.len += text;
-	return text;
 }
 
 // The next byte without taking it, or EOF at the end of input.
 int peek(Input &in)
 {
-	if (in.at.pos == in.at.len && refill(in, in.at.pos) == 0)
+	if (in.at.pos == in.at.len && refill(in) == 0)
 		return EOF;
 	return static_cast<unsigned char>(in.at.block[in.at.pos]);
 }
@@ -68,61 +97,35 @@ int peek(Input &in)
 
 bool next_name(Input &in, std::string_view *name)
 {
+	Cursor &at = in.at;
 	in.spill.clear();
-	bool spilled = false;
-	size_t start = in.at.pos; // the line's first byte still in the block
-	size_t from = in.at.pos;  // block[start, from) holds no break
-	size_t at;
-	while ((at = next_break(in.at, from)) == in.at.len && !in.ended) {
-		if (in.at.len - start == in.size) { // the block holds only this line
-			in.spill.append(in.at.block + start, in.at.len - start);
-			spilled = true;
-			start = in.at.len;
-		}
-		in.at.pos = start;
-		from = at - start;
-		refill(in, start);
-		start = 0;
+	size_t brk = first_break(in);
+	bool spilled = !in.spill.empty();
+	if (brk == at.len && brk == at.pos && !spilled)
+		return false; // the input ended before any byte
+	bool lf = brk < at.len && at.block[brk] == '\n';
+	bool nul = brk < at.len && !lf;
+	// After a NUL the line goes on to its line feed, which skip_line may
+	// refill the block to find: its name is kept in spill first.
+	if (spilled || nul) {
+		in.spill.append(at.block + at.pos, brk - at.pos);
+		spilled = true;
 	}
-	if (at == in.at.len && start == at && !spilled) {
-		in.at.pos = at;
-		restart_at(in.at, in.at.pos);
-		return false;
+	const char *line = spilled ? in.spill.data() : at.block + at.pos;
+	size_t size = name_size(line, spilled ? in.spill.size() : brk - at.pos, lf);
+	pass(at, lf ? brk + 1 : brk);
+	if (nul)
+		skip_line(in);
+	if (!spilled) {
+		*name = std::string_view(line, size);
+		return true;
 	}
-
-	bool nul = at < in.at.len && in.at.block[at] == '\0';
-	bool lf = at < in.at.len && !nul;
-	size_t size = at - start;
-	if (spilled)
-		in.spill.append(in.at.block + start, size);
-	if (lf) {
-		in.at.pos = at + 1;
-	} else if (nul) {
-		auto *end = static_cast<const char *>(std::memchr(in.at.block + at, '\n', in.at.len - at));
-		if (end != nullptr) {
-			in.at.pos = static_cast<size_t>(end - in.at.block) + 1;
-		} else {
-			// The rest of the line is read past and not kept.
-			if (!spilled)
-				in.spill.assign(in.at.block + start, size);
-			spilled = true;
-			in.at.pos = in.at.len;
-			skip_line(in);
-		}
-	} else {
-		in.at.pos = at;
+	in.spill.resize(size);
+	*name = in.spill;
+	if (size < INPUT_PAD) {
+		std::memcpy(in.stash, in.spill.data(), size);
+		*name = std::string_view(in.stash, size);
 	}
-	*name = spilled ? std::string_view(in.spill) : std::string_view(in.at.block + start, size);
-	if (lf && !name->empty() && name->back() == '\r') {
-		name->remove_suffix(1);
-		if (spilled)
-			in.spill.pop_back();
-	}
-	if (spilled && name->size() < INPUT_PAD) {
-		std::memcpy(in.stash, name->data(), name->size());
-		*name = std::string_view(in.stash, name->size());
-	}
-	restart_at(in.at, in.at.pos);
 	return true;
 }
 
@@ -131,28 +134,28 @@ Count read_count(Input &in, int *cases)
 	int c = peek(in);
 	if (c == 0xff || c == 0xfe) { // UTF-16, as Notepad's "Unicode" and PowerShell 5's > write it
 		int want = c == 0xff ? 0xfe : 0xff;
-		in.at.pos++;
+		pass(in.at, in.at.pos + 1);
 		return peek(in) == want ? Count::utf16 : Count::not_number;
 	}
 	if (c == 0xef) { // a UTF-8 byte order mark, as PowerShell 5 and spreadsheets write it: passed over
 		const int rest[] = {0xbb, 0xbf};
 		for (int want : rest) {
-			in.at.pos++;
+			pass(in.at, in.at.pos + 1);
 			if (peek(in) != want)
 				return Count::not_number;
 		}
-		in.at.pos++;
+		pass(in.at, in.at.pos + 1);
 		c = peek(in);
 	}
 	while (c != EOF && (c == ' ' || (c >= '\t' && c <= '\r'))) {
-		in.at.pos++;
+		pass(in.at, in.at.pos + 1);
 		c = peek(in);
 	}
 	if (c == EOF)
 		return Count::missing;
 	bool negative = c == '-';
 	if (c == '-' || c == '+') {
-		in.at.pos++;
+		pass(in.at, in.at.pos + 1);
 		c = peek(in);
 	}
 	if (c < '0' || c > '9')
@@ -162,9 +165,8 @@ Count read_count(Input &in, int *cases)
 	int64_t value = 0;
 	for (; c >= '0' && c <= '9'; c = peek(in)) {
 		value = std::min(value * 10 + (c - '0'), limit + 1);
-		in.at.pos++;
+		pass(in.at, in.at.pos + 1);
 	}
-	restart_at(in.at, in.at.pos);
 	if (negative)
 		value = -value;
 	if (value > INT32_MAX || value < INT32_MIN)
@@ -175,17 +177,17 @@ Count read_count(Input &in, int *cases)
 
 void skip_line(Input &in)
 {
+	Cursor &at = in.at;
 	for (;;) {
-		auto *lf = static_cast<const char *>(std::memchr(in.at.block + in.at.pos, '\n', in.at.len - in.at.pos));
+		const auto *lf = static_cast<const char *>(std::memchr(at.block + at.pos, '\n', at.len - at.pos));
 		if (lf != nullptr) {
-			in.at.pos = static_cast<size_t>(lf - in.at.block) + 1;
-			break;
+			pass(at, static_cast<size_t>(lf - at.block) + 1);
+			return;
 		}
-		in.at.pos = in.at.len;
-		if (refill(in, in.at.pos) == 0)
-			break;
+		pass(at, at.len);
+		if (refill(in) == 0)
+			return;
 	}
-	restart_at(in.at, in.at.pos);
 }
 
 bool exhausted(const Input &in)

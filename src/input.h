@@ -4,6 +4,7 @@
 #ifndef CENSUS_INPUT_H
 #define CENSUS_INPUT_H
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,33 +15,24 @@
 constexpr size_t INPUT_SIZE = size_t{64} * 1024; // bytes read at a time
 constexpr size_t INPUT_PAD = 64;                 // readable bytes past a block, for vector loads
 
-// The reader's place in its block: block[pos, len) is not used yet, and
-// bit k of breaks stands for block[base + k], a line feed or NUL not yet
-// passed, found by scanning block[base, end), at most 64 bytes. The
-// kernels move it along the lines they take (kernel.h); the reader, when it
-// reads more (input.cpp).
+// The reader's place in its block, which the kernels and the reader's
+// general path share. block[0, len) holds the bytes read and kept,
+// block[pos, len) those not used yet. Invariants: pos <= len <= the
+// reader's size, and INPUT_PAD bytes past that size are readable, for
+// vector loads; the bytes before pos are used, and no one reads them
+// again. pos moves on only through pass; only a refill moves the bytes
+// (input.cpp), those not used yet to the block's front, and pos with them.
 struct Cursor {
-	char *block; // INPUT_PAD readable bytes past the reader's size
+	char *block;
 	size_t pos = 0;
 	size_t len = 0;
-	size_t base = 0;
-	size_t end = 0;
-	uint64_t breaks = 0;
 };
 
-// Passes the line whose line feed is block[lf], the first break left.
-inline void pass_line(Cursor &at, size_t lf)
+// Passes the bytes before block[to]: the one way the place moves on.
+inline void pass(Cursor &at, size_t to)
 {
-	at.breaks &= at.breaks - 1;
-	at.pos = lf + 1;
-}
-
-// Moves to block[pos], forgetting every break found: those before pos may
-// have been passed already, those after it are found again.
-inline void restart_at(Cursor &at, size_t pos)
-{
-	at.pos = at.base = at.end = pos;
-	at.breaks = 0;
+	assert(at.pos <= to && to <= at.len);
+	at.pos = to;
 }
 
 // A file descriptor and the bytes read from it that are not used yet.
@@ -52,7 +44,9 @@ struct Input {
 	Cursor at;
 	bool ended = false;   // the descriptor has no more bytes, or failed
 	int error = 0;        // errno of a failed read, or 0
-	std::string spill{};  // the name of a line longer than the block
+	std::string spill{};  // the front of a line longer than the block, then its
+	                      // name; or the name of a line with a NUL, whose
+	                      // rest the refills may read over
 	char stash[INPUT_PAD] = {}; // a short name from spill, with readable bytes after it
 };
 
@@ -72,12 +66,13 @@ Count read_count(Input &in, int *cases);
 // Discards the rest of the current line, however long.
 void skip_line(Input &in);
 
-// Reads the next line and gives the name it carries: its bytes before any
-// NUL, with the line feed and a carriage return before it dropped. The name
-// lies in in.spill when the line did not fit the block, else in the block;
-// either way it holds until the next call, and a name shorter than
-// INPUT_PAD bytes is followed by readable bytes up to INPUT_PAD from its
-// first. False when the input ends before any byte.
+// The reader's general path, for the lines the kernels leave: reads the
+// next line, refilling the block as it needs, and gives its name by the
+// line rule (lines.h). The name lies in in.spill when the line did not fit
+// the block or holds a NUL, else in the block; either way it holds until
+// the next call, and a name shorter than INPUT_PAD bytes is followed by
+// readable bytes up to INPUT_PAD from its first. False when the input ends
+// before any byte.
 bool next_name(Input &in, std::string_view *name);
 
 // Whether the input has nothing more to give.

@@ -15,6 +15,7 @@
 #include "input.h"
 #include "kernel_vector.h"
 #include "kernels.h"
+#include "lines.h"
 #include "name_hash.h"
 #include "overflow.h"
 #include "species_table.h"
@@ -36,85 +37,18 @@ inline const unsigned char *keep_first(size_t n)
 	return KEEP + 64 - n;
 }
 
-// The index of the lowest set bit of a nonzero mask.
-inline int first_set(uint64_t mask)
-{
-	return __builtin_ctzll(mask);
-}
-
-// Bit k set when p[k] is a line feed or a NUL, for k < 64.
-template <class V>
-inline uint64_t breaks_of(const char *p)
-{
-	const V lf = V::splat8('\n');
-	const V nul = V::splat8(0);
-	uint64_t mask = 0;
-	for (int k = 0; k < 64; k += V::BYTES) {
-		V bytes = V::load(p + k);
-		mask |= (V::eq8(bytes, lf) | V::eq8(bytes, nul)) << k;
-	}
-	return mask;
-}
-
-// Scans the chunk of up to 64 bytes from block[from] for breaks; bytes past
-// len are stale and never count.
-template <class V>
-void scan_chunk(Cursor &at, size_t from)
-{
-	size_t held = at.len - from;
-	at.breaks = breaks_of<V>(at.block + from);
-	if (held < 64)
-		at.breaks &= (uint64_t{1} << held) - 1;
-	at.base = from;
-	at.end = held < 64 ? at.len : from + 64;
-}
-
-// The index of the first break not yet passed, scanning on as far as the
-// block goes; false when there is none.
-template <class V>
-inline bool next_break(Cursor &at, size_t *index)
-{
-	while (at.breaks == 0) {
-		if (at.end == at.len)
-			return false;
-		scan_chunk<V>(at, at.end);
-	}
-	*index = at.base + static_cast<size_t>(first_set(at.breaks));
-	return true;
-}
-
-// Splits off up to most of the lines ahead that lie whole in the block and
-// end in a line feed; the name of each is its bytes before the line feed,
-// less a CR just before it, or before a NUL in it. Stops before a line
-// that ends the data set (empty, or beginning with a NUL) and before one
-// the block does not hold whole: the reader's general path takes those.
-// Returns how many it split off.
-template <class V>
-size_t next_names(Cursor &at, Name *names, size_t most)
+// Splits off the names of up to most lines the block holds whole, by the
+// line rule, for the overflow past a full table; returns how many.
+template <KernelVector V>
+[[gnu::flatten]] size_t next_names(Cursor &at, Name *names, size_t most)
 {
 	size_t n = 0;
-	size_t end;
-	while (n < most && next_break<V>(at, &end) && end > at.pos) {
-		size_t size = end - at.pos;
-		if (at.block[end] == '\n') {
-			size -= at.block[end - 1] == '\r';
-			if (size == 0) // a CR alone: an empty line
-				break;
-		} else {
-			// The name ends at the NUL; the line goes on to its line
-			// feed, past any NULs after it.
-			Cursor rest = at;
-			do
-				rest.breaks &= rest.breaks - 1;
-			while (next_break<V>(rest, &end) && rest.block[end] != '\n');
-			if (rest.breaks == 0)
-				break;
-			at = rest;
-		}
-		names[n++] = Name{at.block + at.pos, size};
-		pass_line(at, end);
-	}
-	return n;
+	return take_lines<V>(at, [&](const char *name, size_t size) {
+		if (n == most)
+			return false;
+		names[n++] = Name{name, size};
+		return true;
+	});
 }
 
 // A key as the kernels hold it, in registers: the name's zero-padded
@@ -240,43 +174,6 @@ bool tally_key(const Key &key, Census *census, int *distinct)
 	return tally_step<V>(load_key<V>(key), census, distinct);
 }
 
-// Bit k set when p[k] is a line feed or a NUL, for k < 64, as breaks_of;
-// and in *odd when p[k] is a NUL, or a CR where V::MASKS_CR, the bytes
-// that need a line's careful path.
-template <KernelVector V>
-inline uint64_t breaks_and_odd(const char *p, uint64_t *odd)
-{
-	const V lf = V::splat8('\n');
-	const V nul = V::splat8(0);
-	const V cr = V::splat8('\r');
-	uint64_t breaks = 0;
-	uint64_t careful = 0;
-	for (int k = 0; k < 64; k += V::BYTES) {
-		V bytes = V::load(p + k);
-		uint64_t zero = V::eq8(bytes, nul);
-		breaks |= (V::eq8(bytes, lf) | zero) << k;
-		if constexpr (V::MASKS_CR)
-			zero |= V::eq8(bytes, cr);
-		careful |= zero << k;
-	}
-	*odd = careful;
-	return breaks;
-}
-
-// breaks_and_odd of the chunk from block[base], base < len; bytes past len
-// are stale and never count.
-template <KernelVector V>
-inline uint64_t chunk_masks(const char *block, size_t base, size_t len, uint64_t *odd)
-{
-	uint64_t breaks = breaks_and_odd<V>(block + base, odd);
-	if (len - base < 64) {
-		uint64_t held = (uint64_t{1} << (len - base)) - 1;
-		breaks &= held;
-		*odd &= held;
-	}
-	return breaks;
-}
-
 // Counts one name of a line in the table, or in the overflow when it is
 // too long for a record; false, with nothing changed, when it is new to
 // a full table.
@@ -291,80 +188,24 @@ inline bool count_line(const char *name, size_t size, const NameKey &seed, Censu
 	return tally_step<V>(load_key<V>(name, size, seed), census, in_use);
 }
 
-// Counts the reader's lines as next_names would split them, each split,
-// keyed and counted in one pass: the table takes the names that fit it,
-// the overflow those too long for a record. The lines are found a chunk
-// of 64 bytes at a time from its mask of breaks; a chunk with no NUL nor
-// CR, and no CR just before it, needs no test of a line's last bytes.
-// Stops where next_names stops and before a name new to a full table;
-// returns how many it counted. Its start is 64-byte aligned, so that its
-// loops lie on the same cache lines whatever code comes before it: 48
-// bytes past, census took 1.03 to 1.07 times the time of census_with,
-// whose copy lay aligned.
+// The fast path: counts the lines the block holds whole, each split by
+// the line rule, keyed and counted in one pass: the table takes the names
+// that fit it, the overflow those too long for a record. Stops where the
+// line rule's loop stops and before a name new to a full table; returns how
+// many it counted. Its start is 64-byte aligned, so that its loops lie on
+// the same cache lines whatever code comes before it: 48 bytes past, census
+// took 1.03 to 1.07 times the time of census_with, whose copy lay aligned.
 template <KernelVector V>
-[[gnu::flatten, gnu::aligned(64)]] size_t tally_lines(Cursor &place, Census *census, int *distinct,
+[[gnu::flatten, gnu::aligned(64)]] size_t tally_lines(Cursor &at, Census *census, int *distinct,
 						      Overflow &overflow)
 {
-	const char *block = place.block;
-	const size_t len = place.len;
-	size_t pos = place.pos; // the first byte of the line in hand
 	int in_use = *distinct;
 	const NameKey seed = census->key; // the counts' stores cannot change it
-	size_t counted = 0;
-	size_t base = pos;     // the chunk's first byte
-	uint64_t cr_last = 0;  // 1 when the byte before base is a CR of the line in hand
-	while (base < len) {
-		uint64_t odd;
-		uint64_t breaks = chunk_masks<V>(block, base, len, &odd);
-		if ((odd | cr_last) == 0) [[likely]] {
-			// Every break a line feed, with no CR before it where the
-			// scan finds CRs.
-			for (; breaks != 0; breaks &= breaks - 1) {
-				size_t end = base + static_cast<size_t>(first_set(breaks));
-				size_t size = end - pos;
-				if constexpr (!V::MASKS_CR)
-					if (size != 0)
-						size -= block[end - 1] == '\r';
-				if (size == 0 || !count_line<V>(block + pos, size, seed, census, &in_use, overflow))
-					goto stop;
-				counted++;
-				pos = end + 1;
-			}
-		} else {
-			while (breaks != 0) {
-				size_t end = base + static_cast<size_t>(first_set(breaks));
-				if (end == pos) // an empty line, or one that starts with a NUL
-					goto stop;
-				size_t size = end - pos;
-				if (block[end] == '\n') {
-					size -= block[end - 1] == '\r';
-				} else {
-					// The name ends at the NUL; the line goes on to its
-					// line feed, past any NULs after it, in this chunk or
-					// the next.
-					do {
-						breaks &= breaks - 1;
-						while (breaks == 0) {
-							base += 64;
-							if (base >= len)
-								goto stop;
-							breaks = chunk_masks<V>(block, base, len, &odd);
-						}
-						end = base + static_cast<size_t>(first_set(breaks));
-					} while (block[end] != '\n');
-				}
-				if (size == 0 || !count_line<V>(block + pos, size, seed, census, &in_use, overflow))
-					goto stop;
-				counted++;
-				pos = end + 1;
-				breaks &= breaks - 1;
-			}
-		}
-		cr_last = odd >> 63;
-		base += 64;
-	}
-stop:
-	restart_at(place, pos);
+	// census by value: taken by reference, it cost a chunk of 64 bytes two
+	// more instructions (cachegrind on 2 M lines of 10 names).
+	size_t counted = take_lines<V>(at, [&, census](const char *name, size_t size) {
+		return count_line<V>(name, size, seed, census, &in_use, overflow);
+	});
 	*distinct = in_use;
 	return counted;
 }

@@ -17,9 +17,9 @@ struct Overflow;
 
 // What the program calls of an instruction set's kernels.
 struct Kernels {
-	// Gives up to most names of the lines that lie whole in the block and
-	// end in a line feed, stopping before an empty one or one that starts
-	// with a NUL; returns how many. It never reads.
+	// The batch splitter: gives the names of up to most lines the block
+	// holds whole, by the line rule (lines.h), stopping before one that
+	// ends the data set; returns how many. It never reads.
 	size_t (*next_names)(Cursor &at, Name *names, size_t most);
 	// The keys of those of n names short enough for the table, each
 	// followed by readable bytes up to KEY_READ from its first.
@@ -27,8 +27,8 @@ struct Kernels {
 	// The tally step for one key; false, with nothing changed, when the
 	// name is new and the table is full.
 	bool (*tally_key)(const Key &key, Census *census, int *distinct);
-	// Counts the reader's next lines as next_names would give them, in
-	// the table, or in the overflow when too long for a record, up to the
+	// The fast path: counts the lines next_names would give, in the
+	// table, or in the overflow when too long for a record, up to the
 	// first new to a full table; returns how many it counted.
 	size_t (*tally_lines)(Cursor &at, Census *census, int *distinct, Overflow &overflow);
 };

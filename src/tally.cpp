@@ -58,9 +58,10 @@ bool count_name(std::string_view name, Tally &tally, std::string *movable)
 	return !new_to_full;
 }
 
-// Most lines are split off and counted in the table by the kernel in use,
-// in one loop, or past a full table in batches; a line they leave comes
-// here whole, and goes to the table or the overflow.
+// Most lines are taken by the kernel in use: counted in the table by its
+// fast path, or split off in batches for the overflow past a full table. A
+// line they leave takes the reader's general path, and goes to the table
+// or the overflow.
 int64_t tally_data_set(Input &in, Tally &tally)
 {
 	int64_t total = 0;
@@ -72,7 +73,7 @@ int64_t tally_data_set(Input &in, Tally &tally)
 			continue;
 		// An empty line in the block ends the data set, as most do.
 		if (in.at.pos < in.at.len && in.at.block[in.at.pos] == '\n') {
-			restart_at(in.at, in.at.pos + 1);
+			pass(in.at, in.at.pos + 1);
 			return total;
 		}
 		// The line after them needs the reader's general path.

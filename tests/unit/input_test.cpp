@@ -11,6 +11,7 @@
 #include "census.h"
 #include "input.h"
 #include "memory_files.h"
+#include "rule_lines.h"
 
 namespace {
 
@@ -44,17 +45,6 @@ std::vector<std::string> names_of(std::string_view bytes, size_t size)
 	return names;
 }
 
-// Block sizes that put a refill at every byte of the lines below, and the
-// real one.
-std::vector<size_t> sizes()
-{
-	std::vector<size_t> all;
-	for (size_t size = 1; size <= 64; size++)
-		all.push_back(size);
-	all.push_back(INPUT_SIZE);
-	return all;
-}
-
 struct LinesCase {
 	const char *what;
 	std::string bytes;
@@ -83,7 +73,7 @@ TEST(NextName, LinesAtEveryBlockSize)
 		{"long line without a line feed", longer, {longer}},
 	};
 	for (const auto &c : cases)
-		for (size_t size : sizes())
+		for (size_t size : block_sizes())
 			ASSERT_EQ(names_of(c.bytes, size), c.names) << c.what << ", block of " << size;
 }
 
@@ -95,7 +85,7 @@ TEST(NextName, NamesOfEveryLengthAcrossRefills)
 		names.push_back(std::string(length, static_cast<char>('a' + length % 26)));
 		bytes += names.back() + (length % 3 == 0 ? "\r\n" : "\n");
 	}
-	for (size_t size : sizes())
+	for (size_t size : block_sizes())
 		ASSERT_EQ(names_of(bytes, size), names) << "block of " << size;
 }
 
@@ -189,7 +179,7 @@ TEST(ReadCount, AtEveryBlockSize)
 TEST(SkipLine, DiscardsLinesOfAnyLength)
 {
 	std::string bytes = std::string(500, 'x') + "\n\nname\n";
-	for (size_t size : sizes()) {
+	for (size_t size : block_sizes()) {
 		Reader r(bytes, size);
 		skip_line(r.in);
 		skip_line(r.in);
@@ -261,7 +251,7 @@ TEST(CensusRun, SameReportAtEveryBlockSize)
 	input += "\n" + std::string(100, 'L') + "\n\0tail\nx\n\n"s + std::string(40, 'M') + "\n";
 	std::string want = run_census(input, INPUT_SIZE).out;
 	ASSERT_FALSE(want.empty());
-	for (size_t size : sizes())
+	for (size_t size : block_sizes())
 		ASSERT_EQ(run_census(input, size).out, want) << "block of " << size;
 }
 
