@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-// The loop over data sets: framing, tallying each one, its report.
+// The loop over data sets: framing, counting each one, its report.
 #include "census.h"
 
 #include <algorithm>
@@ -13,7 +13,7 @@
 #include "output.h"
 #include "report.h"
 #include "system.h"
-#include "tally.h"
+#include "counting.h"
 
 namespace {
 
@@ -77,21 +77,21 @@ int run(Input &in, Output &out, Census *census, FILE *err, bool arguments)
 	if (in.error != 0)
 		return fail(err, "read error", in.error);
 
-	Tally tally;
-	tally.census = census;
+	DataSetCounts data_set;
+	data_set.census = census;
 	for (int t = 0; t < cases; t++) {
 		if (exhausted(in)) {
 			// Every data set left is empty: only their separators remain.
 			separators(out, int64_t{cases} - 1 - t);
 			break;
 		}
-		start_data_set(tally);
-		int64_t total = tally_data_set(in, tally);
+		start_data_set(data_set);
+		int64_t total = count_data_set(in, data_set);
 		if (in.error != 0) {
 			flush(out); // the reports of the data sets before stand
 			return fail(err, "read error", in.error);
 		}
-		report(out, census, tally.distinct, tally.overflow, total);
+		report(out, census, data_set.distinct, data_set.overflow, total);
 		if (t < cases - 1) {
 			std::memcpy(reserve(out, LINE_END.size()), LINE_END.data(), LINE_END.size());
 			commit(out, LINE_END.size());

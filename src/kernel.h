@@ -196,7 +196,7 @@ inline bool count_line(const char *name, size_t size, const NameKey &seed, Censu
 // the same cache lines whatever code comes before it: 48 bytes past, census
 // took 1.03 to 1.07 times the time of census_with, whose copy lay aligned.
 template <KernelVector V>
-[[gnu::flatten, gnu::aligned(64)]] size_t tally_lines(Cursor &at, Census *census, int *distinct,
+[[gnu::flatten, gnu::aligned(64)]] size_t count_lines(Cursor &at, Census *census, int *distinct,
 						      Overflow &overflow)
 {
 	int in_use = *distinct;
@@ -212,7 +212,7 @@ template <KernelVector V>
 
 // The kernels built over V.
 template <KernelVector V>
-constexpr Kernels kernels_of{next_names<V>, keys_of<V>, tally_key<V>, tally_lines<V>};
+constexpr Kernels kernels_of{next_names<V>, keys_of<V>, tally_key<V>, count_lines<V>};
 
 } // namespace
 

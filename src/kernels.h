@@ -30,7 +30,7 @@ struct Kernels {
 	// The fast path: counts the lines next_names would give, in the
 	// table, or in the overflow when too long for a record, up to the
 	// first new to a full table; returns how many it counted.
-	size_t (*tally_lines)(Cursor &at, Census *census, int *distinct, Overflow &overflow);
+	size_t (*count_lines)(Cursor &at, Census *census, int *distinct, Overflow &overflow);
 };
 
 // An instruction set the kernels come in: its name, whether this CPU runs

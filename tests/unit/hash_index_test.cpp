@@ -14,7 +14,7 @@
 #include "padded_names.h"
 #include "species_table.h"
 #include "table_calls.h"
-#include "tally.h"
+#include "counting.h"
 
 namespace {
 
@@ -39,17 +39,17 @@ TEST(Hash, NamesMadeToShareTheOverflowsSlots)
 	for (uint64_t seed : {made_for, other}) {
 		auto census = std::make_unique<Census>();
 		census->key = name_key(seed);
-		Tally tally;
-		tally.census = census.get();
-		start_data_set(tally); // keys the overflow's hash by the run's seed
+		DataSetCounts data_set;
+		data_set.census = census.get();
+		start_data_set(data_set); // keys the overflow's hash by the run's seed
 		for (size_t i = 0; i < lines.size(); i++)
-			count_name(padded.view(i), tally);
-		ASSERT_EQ(tally.overflow.arena.entries, names.size()) << seed; // the names new to the full table
+			count_name(padded.view(i), data_set);
+		ASSERT_EQ(data_set.overflow.arena.entries, names.size()) << seed; // the names new to the full table
 		if (seed == made_for)
-			EXPECT_GE(tally.overflow.index.fallback.size(), names.size() - PROBED_GROUPS * GROUP);
+			EXPECT_GE(data_set.overflow.index.fallback.size(), names.size() - PROBED_GROUPS * GROUP);
 		else
-			EXPECT_EQ(tally.overflow.index.fallback.size(), 0u);
-		std::map<std::string, int64_t> counts = counts_of(tally);
+			EXPECT_EQ(data_set.overflow.index.fallback.size(), 0u);
+		std::map<std::string, int64_t> counts = counts_of(data_set);
 		for (size_t i = 0; i < names.size(); i++)
 			ASSERT_EQ(count_in(counts, names[i]), i % 2 == 0 ? 2 : 1) << names[i] << " seed " << seed;
 	}

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: ISC
 // Every instruction set's kernels against plain references written here:
-// the line breaks, the look-up and the tally loops must agree, the
+// the line breaks, the look-up and the counting loops must agree, the
 // portable kernels among them. (The whole filter of each set is compared
 // with the model by the differential test.)
 #include <gtest/gtest.h>
@@ -53,7 +53,7 @@ TEST(Variants, BreaksOf)
 
 // What counting names in a fresh table leaves, and how many it took; with
 // the names too long for a record, in byte order, when they pass it.
-struct Tallied {
+struct Counted {
 	size_t taken;
 	std::vector<std::pair<std::string, int64_t>> records;
 	std::map<std::string, int64_t> past{};
@@ -62,9 +62,9 @@ struct Tallied {
 // The tally step by the book: a linear scan of whole names from the first
 // record, a new record at the end, a stop at a name new to a full table,
 // and at one too long for a record unless long ones are counted past it.
-Tallied reference_tally(const std::vector<std::string> &names, bool long_pass = false)
+Counted reference_tally(const std::vector<std::string> &names, bool long_pass = false)
 {
-	Tallied t{0, {}};
+	Counted t{0, {}};
 	for (const auto &name : names) {
 		if (name.size() >= static_cast<size_t>(LINE_SIZE)) {
 			if (!long_pass)
@@ -99,7 +99,7 @@ std::vector<std::pair<std::string, int64_t>> records_of(const Census &census, in
 
 // What tally_names of the set in use leaves, given the names in pieces as
 // the reader's batches come, each continuing the table.
-Tallied tally_all(const PaddedNames &padded)
+Counted tally_all(const PaddedNames &padded)
 {
 	auto census = std::make_unique<Census>();
 	int distinct = 0;
@@ -111,18 +111,18 @@ Tallied tally_all(const PaddedNames &padded)
 		if (took < piece)
 			break;
 	}
-	return Tallied{taken, records_of(*census, distinct)};
+	return Counted{taken, records_of(*census, distinct)};
 }
 
-// What tally_lines of the set in use leaves, reading the names as lines of
+// What count_lines of the set in use leaves, reading the names as lines of
 // a file with a block of block_size bytes: it stops at each block's end,
 // where the reader's general path takes the line and hands back the next
 // block. Some lines carry a NUL and more after their names, some end in
 // CR LF. Names too long for a record go to the overflow, from the kernel
 // or from the general path.
-Tallied tally_text(const std::string &text, size_t block_size);
+Counted tally_text(const std::string &text, size_t block_size);
 
-Tallied tally_lines_of(const std::vector<std::string> &names, size_t block_size)
+Counted count_lines_of(const std::vector<std::string> &names, size_t block_size)
 {
 	std::string text;
 	for (size_t i = 0; i < names.size(); i++)
@@ -131,7 +131,7 @@ Tallied tally_lines_of(const std::vector<std::string> &names, size_t block_size)
 }
 
 // The same for lines as they stand in text.
-Tallied tally_text(const std::string &text, size_t block_size)
+Counted tally_text(const std::string &text, size_t block_size)
 {
 	Overflow overflow;
 	int fd = file_of(text);
@@ -141,7 +141,7 @@ Tallied tally_text(const std::string &text, size_t block_size)
 	int distinct = 0;
 	size_t taken = 0;
 	for (;;) {
-		taken += kernels().tally_lines(in.at, census.get(), &distinct, overflow);
+		taken += kernels().count_lines(in.at, census.get(), &distinct, overflow);
 		std::string_view name;
 		if (!next_name(in, &name))
 			break;
@@ -152,7 +152,7 @@ Tallied tally_text(const std::string &text, size_t block_size)
 		taken++;
 	}
 	close(fd);
-	Tallied got{taken, records_of(*census, distinct)};
+	Counted got{taken, records_of(*census, distinct)};
 	for_each_in_byte_order(overflow, [&](std::string_view name, int64_t count) { got.past[std::string(name)] = count; });
 	return got;
 }
@@ -172,16 +172,16 @@ TEST(Variants, TallyNamesAndLines)
 				name = std::string(31 + random() % 5, 'L'); // too long for the table
 			names.push_back(name);
 		}
-		Tallied expected = reference_tally(names);
-		Tallied expected_lines = reference_tally(names, true);
+		Counted expected = reference_tally(names);
+		Counted expected_lines = reference_tally(names, true);
 		PaddedNames padded(names);
 		for (const InstructionSet *set : runnable()) {
 			UsingSet using_set(*set);
-			Tallied got = tally_all(padded);
+			Counted got = tally_all(padded);
 			ASSERT_EQ(got.taken, expected.taken) << set->name << " round " << round;
 			ASSERT_EQ(got.records, expected.records) << set->name << " round " << round;
 			for (size_t block : {size_t{61}, INPUT_SIZE}) {
-				Tallied lines = tally_lines_of(names, block);
+				Counted lines = count_lines_of(names, block);
 				ASSERT_EQ(lines.taken, expected_lines.taken) << set->name << " round " << round << " block " << block;
 				ASSERT_EQ(lines.records, expected_lines.records) << set->name << " round " << round;
 				ASSERT_EQ(lines.past, expected_lines.past) << set->name << " round " << round;
@@ -220,11 +220,11 @@ TEST(Variants, LineEndsAcrossChunks)
 			names.push_back(last);
 			names.emplace_back(end[0] == '\r' && end[1] == '\0' ? "bb\r" : "bb");
 			names.insert(names.end(), 40, "c");
-			Tallied expected = reference_tally(names, true);
+			Counted expected = reference_tally(names, true);
 			for (const InstructionSet *set : runnable()) {
 				UsingSet using_set(*set);
 				for (size_t block : {size_t{61}, size_t{64}, size_t{128}, INPUT_SIZE}) {
-					Tallied got = tally_text(text, block);
+					Counted got = tally_text(text, block);
 					ASSERT_EQ(got.taken, expected.taken) << set->name << " before " << before << " block " << block;
 					ASSERT_EQ(got.records, expected.records) << set->name << " before " << before << " block " << block;
 				}

@@ -20,7 +20,7 @@
 #include "padded_names.h"
 #include "species_table.h"
 #include "table_calls.h"
-#include "tally.h"
+#include "counting.h"
 
 namespace {
 

@@ -217,7 +217,7 @@ TEST(SortRecords, NameOfGivesEverySize)
 	}
 }
 
-TEST(Tally, NewNamesAppendRepeatsCount)
+TEST(DataSetCounts, NewNamesAppendRepeatsCount)
 {
 	// An earlier, larger data set's records, sorted for its report.
 	auto table = table_of({"stale", "Lynx", "left", "over"});
@@ -237,7 +237,7 @@ TEST(Tally, NewNamesAppendRepeatsCount)
 	EXPECT_EQ(find("over", table.get(), distinct), -1);
 }
 
-TEST(Tally, LongestNameFits)
+TEST(DataSetCounts, LongestNameFits)
 {
 	std::string longest(LINE_SIZE - 1, 'x');
 	auto table = table_of({});
@@ -246,7 +246,7 @@ TEST(Tally, LongestNameFits)
 	EXPECT_EQ(std::string(table->species[0].species_name), longest);
 }
 
-TEST(Tally, FullTableRefusesNewNameOnly)
+TEST(DataSetCounts, FullTableRefusesNewNameOnly)
 {
 	auto table = table_of({});
 	int distinct = 0;

@@ -14,7 +14,7 @@
 #include "kernel_probes.h"
 #include "overflow.h"
 #include "species_table.h"
-#include "tally.h"
+#include "counting.h"
 
 // Sets the instruction set in use for a scope, and puts the one before
 // back after it: a table's keys are made by the set that counts in it.
@@ -54,12 +54,12 @@ inline bool tally(const char *name, Census *census, int *distinct)
 // Every name a data set has counted so far, with its count, none in both
 // places: the table's records in use and the overflow's entries, whose
 // slots this gives back as the report does, so that no more can be counted.
-inline std::map<std::string, int64_t> counts_of(Tally &tally)
+inline std::map<std::string, int64_t> counts_of(DataSetCounts &data_set)
 {
 	std::map<std::string, int64_t> counts;
-	for (int i = 0; i < tally.distinct; i++)
-		counts[std::string(name_of(tally.census->species[i]))] += tally.census->species[i].tally;
-	for_each_in_byte_order(tally.overflow, [&counts](std::string_view name, int64_t count) {
+	for (int i = 0; i < data_set.distinct; i++)
+		counts[std::string(name_of(data_set.census->species[i]))] += data_set.census->species[i].tally;
+	for_each_in_byte_order(data_set.overflow, [&counts](std::string_view name, int64_t count) {
 		EXPECT_EQ(counts.count(std::string(name)), 0u) << "in the table and the overflow: " << name;
 		counts[std::string(name)] += count;
 	});

@@ -19,7 +19,7 @@
 #include "padded_names.h"
 #include "species_table.h"
 #include "table_calls.h"
-#include "tally.h"
+#include "counting.h"
 
 namespace {
 
@@ -53,20 +53,20 @@ void operator delete(void *p, size_t) noexcept
 
 namespace {
 
-// A fresh table and tally for each test of count_name, and the counts it
+// A fresh table and counts for each test of count_name, and the counts it
 // ends with.
 class CountName : public ::testing::Test {
 protected:
 	std::unique_ptr<Census> table = std::make_unique<Census>();
-	Tally tally;
+	DataSetCounts data_set;
 
-	void SetUp() override { tally.census = table.get(); }
+	void SetUp() override { data_set.census = table.get(); }
 
 	// Counts the names, as the reader hands them out, as one data set.
 	void count_all(const PaddedNames &names)
 	{
 		for (size_t i = 0; i < names.names.size(); i++)
-			count_name(names.view(i), tally);
+			count_name(names.view(i), data_set);
 	}
 
 	void count_all(const std::vector<std::string> &names) { count_all(PaddedNames(names)); }
@@ -75,7 +75,7 @@ protected:
 	int64_t in_overflow(const std::string &name)
 	{
 		std::map<std::string, int64_t> counts;
-		for_each_in_byte_order(tally.overflow,
+		for_each_in_byte_order(data_set.overflow,
 				       [&counts](std::string_view name, int64_t count) { counts[std::string(name)] = count; });
 		return count_in(counts, name);
 	}
@@ -86,9 +86,9 @@ TEST_F(CountName, LongNamesGoToOverflow)
 	std::string name31(LINE_SIZE, 'a'), name30(LINE_SIZE - 1, 'a');
 	count_all({name31, name30, name31, "b"});
 
-	EXPECT_EQ(tally.distinct, 2);
+	EXPECT_EQ(data_set.distinct, 2);
 	EXPECT_EQ(std::string(table->species[0].species_name), name30);
-	ASSERT_EQ(tally.overflow.arena.entries, 1u);
+	ASSERT_EQ(data_set.overflow.arena.entries, 1u);
 	EXPECT_EQ(in_overflow(name31), 2);
 }
 
@@ -99,15 +99,15 @@ TEST_F(CountName, PastTheTableNamesGoToOverflow)
 		names.push_back("n" + std::to_string(i));
 	count_all(names);
 	count_all({"n0", "n999"});
-	ASSERT_EQ(tally.distinct, MAX_SPECIES); // the table holds every name that fitted
-	EXPECT_EQ(tally.overflow.arena.entries, 0u);
+	ASSERT_EQ(data_set.distinct, MAX_SPECIES); // the table holds every name that fitted
+	EXPECT_EQ(data_set.overflow.arena.entries, 0u);
 
 	count_all({"n1000", "n1001", "n0", "n1001", "n1001", "n999"});
 	// The full table keeps its names and their counts; the overflow takes
 	// the names new to it, and those alone.
-	EXPECT_EQ(tally.distinct, MAX_SPECIES);
-	ASSERT_EQ(tally.overflow.arena.entries, 2u);
-	std::map<std::string, int64_t> counts = counts_of(tally);
+	EXPECT_EQ(data_set.distinct, MAX_SPECIES);
+	ASSERT_EQ(data_set.overflow.arena.entries, 2u);
+	std::map<std::string, int64_t> counts = counts_of(data_set);
 	EXPECT_EQ(count_in(counts, "n0"), 3);
 	EXPECT_EQ(count_in(counts, "n1"), 1);
 	EXPECT_EQ(count_in(counts, "n999"), 3);
@@ -128,18 +128,18 @@ TEST_F(CountName, ManyNamesPastTheTableKeepTheirCounts)
 				names.push_back(name_of_number(i));
 	count_all(names);
 
-	ASSERT_EQ(tally.distinct, MAX_SPECIES);
+	ASSERT_EQ(data_set.distinct, MAX_SPECIES);
 	// The walk over the arena's blocks finds every entry, with its count;
 	// with the table's records, every name.
 	size_t visited = 0;
-	for_each_in_byte_order(tally.overflow, [&](std::string_view name, int64_t count) {
+	for_each_in_byte_order(data_set.overflow, [&](std::string_view name, int64_t count) {
 		visited++;
 		int i = std::stoi(std::string(name.substr(name.find_first_of("0123456789"))));
 		ASSERT_EQ(name, name_of_number(i));
 		ASSERT_EQ(count, i % 4 + 1) << name;
 	});
-	EXPECT_EQ(visited, tally.overflow.arena.entries);
-	std::map<std::string, int64_t> counts = counts_of(tally);
+	EXPECT_EQ(visited, data_set.overflow.arena.entries);
+	std::map<std::string, int64_t> counts = counts_of(data_set);
 	ASSERT_EQ(counts.size(), 20000u);
 	for (int i = 0; i < 20000; i++)
 		ASSERT_EQ(count_in(counts, name_of_number(i)), i % 4 + 1) << name_of_number(i);
@@ -156,13 +156,13 @@ TEST_F(CountName, EachDataSetStartsWithAnEmptyOverflow)
 	};
 	for (Set set : {Set{5000, true}, Set{3, true}, Set{0, true}, Set{1500, false}, Set{40000, true},
 			Set{20000, true}, Set{1, true}, Set{1200, false}, Set{1200, false}}) {
-		start_data_set(tally);
+		start_data_set(data_set);
 		auto name = [&set](int i) { return (set.long_names ? std::string(LINE_SIZE, 'L') : "s") + std::to_string(i); };
 		std::vector<std::string> lines;
 		for (int i = 0; i < set.names; i++)
 			lines.insert(lines.end(), i % 2 + 1, name(i));
 		count_all(lines);
-		std::map<std::string, int64_t> counts = counts_of(tally);
+		std::map<std::string, int64_t> counts = counts_of(data_set);
 		for (int i : {0, set.names / 2, set.names - 1, set.names, 4999, 39999})
 			ASSERT_EQ(count_in(counts, name(i)), i >= 0 && i < set.names ? i % 2 + 1 : 0)
 				<< set.names << " names, " << name(i);
@@ -183,18 +183,18 @@ TEST_F(CountName, NoHeapWithinLimits)
 	count_all(padded);
 	counting = false;
 	EXPECT_EQ(allocations, 0);
-	EXPECT_EQ(tally.distinct, MAX_SPECIES);
-	EXPECT_EQ(tally.overflow.arena.entries, 0u);
+	EXPECT_EQ(data_set.distinct, MAX_SPECIES);
+	EXPECT_EQ(data_set.overflow.arena.entries, 0u);
 }
 
 TEST_F(CountName, OverflowLookupBuildsNoString)
 {
 	std::string longest(200, 'y');
-	count_name(longest, tally);
+	count_name(longest, data_set);
 
 	allocations = 0;
 	counting = true;
-	count_name(longest, tally);
+	count_name(longest, data_set);
 	counting = false;
 	EXPECT_EQ(allocations, 0);
 	EXPECT_EQ(in_overflow(longest), 2);
@@ -204,24 +204,24 @@ TEST_F(CountName, NameTooLongForTheArenaTakesItsString)
 {
 	std::string movable(ARENA_NAME_MAX + 1, 'z');
 	const char *bytes = movable.data();
-	count_name(movable, tally, &movable);
-	ASSERT_EQ(tally.overflow.arena.long_names.size(), 1u);
-	EXPECT_EQ(tally.overflow.arena.long_names[0].data(), bytes); // taken, not copied
+	count_name(movable, data_set, &movable);
+	ASSERT_EQ(data_set.overflow.arena.long_names.size(), 1u);
+	EXPECT_EQ(data_set.overflow.arena.long_names[0].data(), bytes); // taken, not copied
 	EXPECT_EQ(in_overflow(std::string(ARENA_NAME_MAX + 1, 'z')), 1);
 }
 
 // Counts text, a data set and what follows it, with the kernels in use and
 // a block of block_size bytes, in a table started afresh; returns its
-// lines, and leaves the counts in tally.
-int64_t tally_text(const std::string &text, size_t block_size, Census *census, Tally &tally)
+// lines, and leaves the counts in data_set.
+int64_t tally_text(const std::string &text, size_t block_size, Census *census, DataSetCounts &data_set)
 {
 	start_table(census, TEST_SEED);
-	tally.census = census;
-	start_data_set(tally);
+	data_set.census = census;
+	start_data_set(data_set);
 	int fd = file_of(text);
 	std::vector<char> block(block_size + INPUT_PAD);
 	Input in{.fd = fd, .size = block_size, .tied = nullptr, .at = {.block = block.data()}};
-	int64_t total = tally_data_set(in, tally);
+	int64_t total = count_data_set(in, data_set);
 	close(fd);
 	return total;
 }
@@ -232,7 +232,7 @@ int64_t tally_text(const std::string &text, size_t block_size, Census *census, T
 // general path, with every instruction
 // set's kernels and at blocks that split the lines anywhere. A path that
 // placed names by a hash of its own would count them twice.
-TEST(TallyDataSet, EveryPathFindsANamesOneEntry)
+TEST(CountDataSet, EveryPathFindsANamesOneEntry)
 {
 	const std::string long_name(40, 'L');
 	auto short_name = [](int i) { return "n" + std::to_string(i); };
@@ -253,15 +253,15 @@ TEST(TallyDataSet, EveryPathFindsANamesOneEntry)
 		UsingSet using_set(*set);
 		for (size_t block_size : {INPUT_SIZE, size_t{61}, size_t{7}}) {
 			auto census = std::make_unique<Census>();
-			Tally tally;
+			DataSetCounts data_set;
 			std::string where = std::string(set->name) + ", block " + std::to_string(block_size);
-			ASSERT_EQ(tally_text(text, block_size, census.get(), tally), lines) << where;
+			ASSERT_EQ(tally_text(text, block_size, census.get(), data_set), lines) << where;
 			// Small blocks stop the fast path often: the table is handed
 			// over at the first new name, where the whole block keeps it.
-			ASSERT_EQ(tally.full, block_size < 64) << where;
-			ASSERT_EQ(tally.distinct, tally.full ? 0 : MAX_SPECIES) << where;
-			ASSERT_EQ(tally.overflow.arena.entries, tally.full ? MAX_SPECIES + 2u : 2u) << where;
-			std::map<std::string, int64_t> counts = counts_of(tally);
+			ASSERT_EQ(data_set.full, block_size < 64) << where;
+			ASSERT_EQ(data_set.distinct, data_set.full ? 0 : MAX_SPECIES) << where;
+			ASSERT_EQ(data_set.overflow.arena.entries, data_set.full ? MAX_SPECIES + 2u : 2u) << where;
+			std::map<std::string, int64_t> counts = counts_of(data_set);
 			EXPECT_EQ(count_in(counts, long_name), 4) << where;
 			EXPECT_EQ(count_in(counts, "new"), 4) << where;
 			for (int i = 0; i < MAX_SPECIES; i++)
@@ -273,7 +273,7 @@ TEST(TallyDataSet, EveryPathFindsANamesOneEntry)
 // Past a full table, runs of names new to it and runs of its own take
 // turns: the hand-off in the first run of new names, and the batches
 // after it, keep every count.
-TEST(TallyDataSet, NewNamesAndTheTablesOwnTakeTurnsPastAFullTable)
+TEST(CountDataSet, NewNamesAndTheTablesOwnTakeTurnsPastAFullTable)
 {
 	auto table_name = [](int i) { return "t" + std::to_string(i); };
 	auto new_name = [](int i) { return "new" + std::to_string(i); };
@@ -298,11 +298,11 @@ TEST(TallyDataSet, NewNamesAndTheTablesOwnTakeTurnsPastAFullTable)
 		UsingSet using_set(*set);
 		for (size_t block_size : {INPUT_SIZE, size_t{4096}, size_t{61}}) {
 			auto census = std::make_unique<Census>();
-			Tally tally;
+			DataSetCounts data_set;
 			std::string where = std::string(set->name) + ", block " + std::to_string(block_size);
-			ASSERT_EQ(tally_text(text, block_size, census.get(), tally), lines) << where;
-			ASSERT_TRUE(tally.full) << where;
-			ASSERT_EQ(counts_of(tally), expected) << where;
+			ASSERT_EQ(tally_text(text, block_size, census.get(), data_set), lines) << where;
+			ASSERT_TRUE(data_set.full) << where;
+			ASSERT_EQ(counts_of(data_set), expected) << where;
 		}
 	}
 }

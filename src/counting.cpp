@@ -2,7 +2,7 @@
 // Counting a name: the table's kernels for the names it holds or can take,
 // the overflow for a name too long for a record or new to a full table, and
 // for every name once those come often.
-#include "tally.h"
+#include "counting.h"
 
 #include "kernels.h"
 
@@ -12,11 +12,11 @@ static_assert(KEY_READ <= INPUT_PAD, "the reader's names can be read as keys");
 
 // Counts up to COUNTED_TOGETHER names of the reader once the table is
 // full; returns how many it counted.
-size_t count_batch_past_table(Input &in, Tally &tally)
+size_t count_batch_past_table(Input &in, DataSetCounts &data_set)
 {
 	Name names[COUNTED_TOGETHER];
 	size_t n = kernels().next_names(in.at, names, COUNTED_TOGETHER);
-	count_many(tally.overflow, names, n);
+	count_many(data_set.overflow, names, n);
 	return n;
 }
 
@@ -28,33 +28,33 @@ size_t count_batch_past_table(Input &in, Tally &tally)
 constexpr size_t HAND_OFF_BELOW = 64;
 
 // Moves the full table's records to the overflow and empties it.
-void give_table_to_overflow(Tally &tally)
+void give_table_to_overflow(DataSetCounts &data_set)
 {
-	take_table(tally.overflow, tally.census, tally.distinct);
-	empty_table(tally.census, &tally.distinct);
-	tally.full = true;
+	take_table(data_set.overflow, data_set.census, data_set.distinct);
+	empty_table(data_set.census, &data_set.distinct);
+	data_set.full = true;
 }
 
 } // namespace
 
-void start_data_set(Tally &tally)
+void start_data_set(DataSetCounts &data_set)
 {
-	empty_table(tally.census, &tally.distinct);
-	tally.full = false;
-	empty(tally.overflow);
-	tally.overflow.seed = tally.census->key.seed; // the names' hash there is keyed as the table's
+	empty_table(data_set.census, &data_set.distinct);
+	data_set.full = false;
+	empty(data_set.overflow);
+	data_set.overflow.seed = data_set.census->key.seed; // the names' hash there is keyed as the table's
 }
 
-bool count_name(std::string_view name, Tally &tally, std::string *movable)
+bool count_name(std::string_view name, DataSetCounts &data_set, std::string *movable)
 {
 	Key key;
 	bool new_to_full = false;
-	if (!tally.full && key_of(name, tally.census->key, &key)) {
-		if (kernels().tally_key(key, tally.census, &tally.distinct))
+	if (!data_set.full && key_of(name, data_set.census->key, &key)) {
+		if (kernels().tally_key(key, data_set.census, &data_set.distinct))
 			return true;
 		new_to_full = true;
 	}
-	count_in_overflow(tally.overflow, name, movable);
+	count_in_overflow(data_set.overflow, name, movable);
 	return !new_to_full;
 }
 
@@ -62,14 +62,14 @@ bool count_name(std::string_view name, Tally &tally, std::string *movable)
 // fast path, or split off in batches for the overflow past a full table. A
 // line they leave takes the reader's general path, and goes to the table
 // or the overflow.
-int64_t tally_data_set(Input &in, Tally &tally)
+int64_t count_data_set(Input &in, DataSetCounts &data_set)
 {
 	int64_t total = 0;
 	for (;;) {
-		size_t n = tally.full ? count_batch_past_table(in, tally)
-				      : kernels().tally_lines(in.at, tally.census, &tally.distinct, tally.overflow);
+		size_t n = data_set.full ? count_batch_past_table(in, data_set)
+				      : kernels().count_lines(in.at, data_set.census, &data_set.distinct, data_set.overflow);
 		total += static_cast<int64_t>(n);
-		if (n > 0 && tally.full)
+		if (n > 0 && data_set.full)
 			continue;
 		// An empty line in the block ends the data set, as most do.
 		if (in.at.pos < in.at.len && in.at.block[in.at.pos] == '\n') {
@@ -81,7 +81,7 @@ int64_t tally_data_set(Input &in, Tally &tally)
 		if (!next_name(in, &name) || name.empty())
 			return total;
 		total++;
-		if (!count_name(name, tally, &in.spill) && n < HAND_OFF_BELOW)
-			give_table_to_overflow(tally);
+		if (!count_name(name, data_set, &in.spill) && n < HAND_OFF_BELOW)
+			give_table_to_overflow(data_set);
 	}
 }
