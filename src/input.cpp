@@ -3,7 +3,7 @@
 // general path, for the lines the kernels leave: one that crosses the
 // block's end, one longer than the block (its front spilled), the input's
 // last, one that holds a NUL or ends the data set. The line rule is
-// lines.h's.
+// line_rule.h's.
 #include "input.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "lines.h"
+#include "line_rule.h"
 #include "system.h"
 
 namespace {

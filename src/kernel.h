@@ -14,7 +14,7 @@
 
 #include "input.h"
 #include "kernel_vector.h"
-#include "kernels.h"
+#include "kernel_table.h"
 #include "lines.h"
 #include "name_hash.h"
 #include "overflow.h"

@@ -7,7 +7,7 @@
 
 #include <span>
 
-#include "kernels.h"
+#include "kernel_table.h"
 
 // Every instruction set the program is built with, in the order the choice
 // tries them; the portable one, which every machine runs, last.

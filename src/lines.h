@@ -1,15 +1,9 @@
 // SPDX-License-Identifier: ISC
-// The line rule, for every reader of lines, and the loop that applies it to
-// the lines a block holds whole, written once over a vector type V for the
-// kernels (kernel.h): the fast path that counts them and the batch
-// splitter. The reader's general path (input.cpp) applies it to the lines
-// the kernels leave, after its refills.
-//
-// The line rule: a line ends at its line feed, and the bytes of the input
-// after its last line feed are a line too. Its name is its bytes before
-// its first break, a line feed or a NUL, whichever comes first, less a CR
-// just before a line feed. A line whose name is empty (an empty line, a CR
-// alone, one that starts with a NUL) ends the data set.
+// The loop that applies the line rule (line_rule.h) to the lines a block
+// holds whole, written once over a vector type V for the kernels
+// (kernel.h): the fast path that counts them and the batch splitter. The
+// reader's general path (input.cpp) applies the rule to the lines the
+// kernels leave, after its refills.
 //
 // Everything here has internal linkage, as in kernel.h: the copies built
 // for a wider instruction set stay in its file.
@@ -21,15 +15,9 @@
 
 #include "input.h"
 #include "kernel_vector.h"
+#include "line_rule.h"
 
 namespace {
-
-// The size of a line's name by the line rule, given the line's bytes
-// before its first break and whether that break is its line feed.
-inline size_t name_size(const char *line, size_t before, bool lf)
-{
-	return before - static_cast<size_t>(lf && before > 0 && line[before - 1] == '\r');
-}
 
 // The index of the lowest set bit of a nonzero mask.
 inline int first_set(uint64_t mask)

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "kernel_probes.h"
+#include "kernels.h"
 #include "overflow.h"
 #include "species_table.h"
 #include "counting.h"

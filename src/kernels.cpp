@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: ISC
 // The program's kernels: the chosen set's, fixed for the run. The tests
 // link a choice of their own instead, which they can change.
+#include "kernels.h"
+
 #include "kernel_choice.h"
 
 namespace {
