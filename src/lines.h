@@ -60,14 +60,6 @@ inline uint64_t breaks_and_odd(const char *p, uint64_t *odd)
 	return breaks;
 }
 
-// The breaks alone, as the tests see them.
-template <KernelVector V>
-uint64_t breaks_of(const char *p)
-{
-	uint64_t odd;
-	return breaks_and_odd<V>(p, &odd);
-}
-
 // breaks_and_odd of the chunk from block[base], base < len; bytes past len
 // are stale and never count.
 template <KernelVector V>
