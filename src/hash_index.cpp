@@ -63,7 +63,7 @@ bool is_sound(const HashIndex &index, const Arena &arena)
 
 } // namespace
 
-Lookup probe(HashIndex &index, const Arena &arena, std::string_view name, uint32_t hash)
+Lookup look_up_slow(HashIndex &index, const Arena &arena, std::string_view name, uint32_t hash)
 {
 	assert(index.group_count > 0);
 	for (size_t i = 0; i < PROBED_GROUPS; i++) {
