@@ -62,6 +62,8 @@ struct LoadedKey {
 	uint64_t hash;
 };
 
+static_assert(KEY_READ <= INPUT_PAD, "a name in the reader's block can be read as a key");
+
 // The key of a name shorter than LINE_SIZE bytes that has readable bytes
 // after it up to KEY_READ from its first, under the run's key.
 template <KernelVector V>
