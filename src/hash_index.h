@@ -146,10 +146,6 @@ inline size_t first_free(unsigned free, uint32_t hash)
 // it: the free slot, or the fallback map when it found none.
 void insert(HashIndex &index, const Arena &arena, const Lookup &at, uint32_t hash, uint32_t ref);
 
-// Puts ref, an entry whose hash is hash and which the index does not hold,
-// into the first free slot of its probe, or the fallback map.
-void place(HashIndex &index, const Arena &arena, uint32_t hash, uint32_t ref);
-
 // Readies the index for more entries beside the arena's: when they would
 // pass the load factor, doubles the groups as often as that needs, or
 // makes the first ones, and places every entry anew. Returns whether it

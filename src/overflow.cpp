@@ -3,8 +3,6 @@
 // a new entry added to the arena and the index.
 #include "overflow.h"
 
-#include <cassert>
-
 #include "name_hash.h"
 
 namespace {
@@ -55,12 +53,11 @@ void take_table(Overflow &overflow, const Census *census, int distinct)
 		const Species &record = census->species[i];
 		std::string_view name = name_of(record);
 		uint32_t hash = hash_of(overflow, name);
-		assert([&] { // no name is in both the table and the overflow
-			Lookup at = look_up(overflow.index, overflow.arena, name, hash);
-			return !at.held && at.ref == 0;
-		}());
+		// insert asserts that the overflow does not hold the name: no name
+		// is in both.
+		Lookup at = look_up(overflow.index, overflow.arena, name, hash);
 		uint32_t ref = add_entry(overflow.arena, name, hash, record.tally, nullptr);
-		place(overflow.index, overflow.arena, hash, ref);
+		insert(overflow.index, overflow.arena, at, hash, ref);
 	}
 }
 
