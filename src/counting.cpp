@@ -8,8 +8,6 @@
 
 namespace {
 
-static_assert(KEY_READ <= INPUT_PAD, "the reader's names can be read as keys");
-
 // Counts up to COUNTED_TOGETHER names of the reader once the table is
 // full; returns how many it counted.
 size_t count_batch_past_table(Input &in, DataSetCounts &data_set)

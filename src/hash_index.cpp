@@ -61,9 +61,17 @@ bool is_sound(const HashIndex &index, const Arena &arena)
 }
 #endif
 
+// Puts ref, an entry whose hash is hash and which the index does not hold,
+// into the first free slot of its probe, or the fallback map: where a
+// look-up would find the place, with no name to compare.
+void place(HashIndex &index, const Arena &arena, uint32_t hash, uint32_t ref)
+{
+	insert(index, arena, {free_slot(index, hash), false, 0}, hash, ref);
+}
+
 } // namespace
 
-Lookup probe(HashIndex &index, const Arena &arena, std::string_view name, uint32_t hash)
+Lookup look_up_slow(HashIndex &index, const Arena &arena, std::string_view name, uint32_t hash)
 {
 	assert(index.group_count > 0);
 	for (size_t i = 0; i < PROBED_GROUPS; i++) {
@@ -88,11 +96,6 @@ void insert(HashIndex &index, const Arena &arena, const Lookup &at, uint32_t has
 		*at.slot = {hash, ref};
 	else
 		index.fallback.emplace(name_of(arena, entry_at(arena, ref)), ref);
-}
-
-void place(HashIndex &index, const Arena &arena, uint32_t hash, uint32_t ref)
-{
-	insert(index, arena, {free_slot(index, hash), false, 0}, hash, ref);
 }
 
 // A block of slots is used again while it is big enough; otherwise it

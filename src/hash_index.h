@@ -116,15 +116,15 @@ inline size_t first_free(unsigned free, uint32_t hash)
 	return slot_at(hash, static_cast<size_t>(__builtin_ctz(m)));
 }
 
-// Looks for name, whose hash is hash, in an index in use: every group of
+// look_up's slow path: looks for name, whose hash is hash, in every group of
 // its probe, then the fallback map. A slot that holds the name comes
 // before every free slot of its probe, so a group's slots of its hash may
 // be tried in any order, and a group with a free slot ends the probe.
-[[gnu::noinline]] Lookup probe(HashIndex &index, const Arena &arena, std::string_view name, uint32_t hash);
+[[gnu::noinline]] Lookup look_up_slow(HashIndex &index, const Arena &arena, std::string_view name, uint32_t hash);
 
 // look_up's common cases, inlined where names are counted: the name held
 // by the first slot of its hash in its first group, or new with a free
-// slot there. Whatever else it is waits for probe, so that the registers
+// slot there. Whatever else it is waits for look_up_slow, so that the registers
 // held across the name's compare are few.
 [[gnu::always_inline]] inline Lookup look_up(HashIndex &index, const Arena &arena, std::string_view name,
 					     uint32_t hash)
@@ -139,16 +139,12 @@ inline size_t first_free(unsigned free, uint32_t hash)
 	} else if (unsigned free = slots >> 8; free != 0) {
 		return {&group.slot[first_free(free, hash)], false, 0};
 	}
-	return probe(index, arena, name, hash);
+	return look_up_slow(index, arena, name, hash);
 }
 
 // Puts ref, a new entry whose hash is hash, where look_up found a place for
 // it: the free slot, or the fallback map when it found none.
 void insert(HashIndex &index, const Arena &arena, const Lookup &at, uint32_t hash, uint32_t ref);
-
-// Puts ref, an entry whose hash is hash and which the index does not hold,
-// into the first free slot of its probe, or the fallback map.
-void place(HashIndex &index, const Arena &arena, uint32_t hash, uint32_t ref);
 
 // Readies the index for more entries beside the arena's: when they would
 // pass the load factor, doubles the groups as often as that needs, or

@@ -122,10 +122,6 @@ bool next_name(Input &in, std::string_view *name)
 	}
 	in.spill.resize(size);
 	*name = in.spill;
-	if (size < INPUT_PAD) {
-		std::memcpy(in.stash, in.spill.data(), size);
-		*name = std::string_view(in.stash, size);
-	}
 	return true;
 }
 

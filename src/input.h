@@ -47,7 +47,6 @@ struct Input {
 	std::string spill{};  // the front of a line longer than the block, then its
 	                      // name; or the name of a line with a NUL, whose
 	                      // rest the refills may read over
-	char stash[INPUT_PAD] = {}; // a short name from spill, with readable bytes after it
 };
 
 // A name as the reader hands it out: its bytes and their number.
@@ -70,9 +69,7 @@ void skip_line(Input &in);
 // next line, refilling the block as it needs, and gives its name by the
 // line rule (lines.h). The name lies in in.spill when the line did not fit
 // the block or holds a NUL, else in the block; either way it holds until
-// the next call, and a name shorter than INPUT_PAD bytes is followed by
-// readable bytes up to INPUT_PAD from its first. False when the input ends
-// before any byte.
+// the next call. False when the input ends before any byte.
 bool next_name(Input &in, std::string_view *name);
 
 // Whether the input has nothing more to give.

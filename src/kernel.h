@@ -62,6 +62,8 @@ struct LoadedKey {
 	uint64_t hash;
 };
 
+static_assert(KEY_READ <= INPUT_PAD, "a name in the reader's block can be read as a key");
+
 // The key of a name shorter than LINE_SIZE bytes that has readable bytes
 // after it up to KEY_READ from its first, under the run's key.
 template <KernelVector V>
@@ -100,13 +102,12 @@ inline Key stored_key(const LoadedKey<V> &loaded)
 	return key;
 }
 
-// The keys of those of n names short enough for the table.
+// The key of a name short enough for the table, for the rest of the
+// program.
 template <KernelVector V>
-[[gnu::flatten]] void keys_of(const Name *names, size_t n, Key *keys, const NameKey &run_key)
+Key padded_key(const char *name, size_t size, const NameKey &run_key)
 {
-	for (size_t j = 0; j < n; j++)
-		if (fits_table(names[j].size))
-			keys[j] = stored_key(load_key<V>(names[j].bytes, names[j].size, run_key));
+	return stored_key(load_key<V>(name, size, run_key));
 }
 
 // Whether the record holds the key's name. Both are zero padded past the
@@ -212,7 +213,7 @@ template <KernelVector V>
 
 // The kernels built over V.
 template <KernelVector V>
-constexpr Kernels kernels_of{next_names<V>, keys_of<V>, tally_key<V>, count_lines<V>};
+constexpr Kernels kernels_of{next_names<V>, padded_key<V>, tally_key<V>, count_lines<V>};
 
 } // namespace
 

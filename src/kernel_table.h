@@ -18,9 +18,9 @@ struct Kernels {
 	// holds whole, by the line rule (lines.h), stopping before one that
 	// ends the data set; returns how many. It never reads.
 	size_t (*next_names)(Cursor &at, Name *names, size_t most);
-	// The keys of those of n names short enough for the table, each
-	// followed by readable bytes up to KEY_READ from its first.
-	void (*keys_of)(const Name *names, size_t n, Key *keys, const NameKey &run_key);
+	// The key of a name short enough for the table, of size bytes at
+	// name, followed by readable bytes up to KEY_READ from its first.
+	Key (*padded_key)(const char *name, size_t size, const NameKey &run_key);
 	// The tally step for one key; false, with nothing changed, when the
 	// name is new and the table is full.
 	bool (*tally_key)(const Key &key, Census *census, int *distinct);

@@ -25,8 +25,7 @@ inline bool key_of(std::string_view name, const NameKey &run_key, Key *key)
 		return false;
 	char padded[KEY_READ] = {};
 	std::memcpy(padded, name.data(), name.size());
-	Name whole{padded, name.size()};
-	kernels().keys_of(&whole, 1, key, run_key);
+	*key = kernels().padded_key(padded, name.size(), run_key);
 	return true;
 }
 

@@ -14,8 +14,8 @@
 #include <cstdint>
 
 #include "input.h"
-#include "kernel_vector.h"
 #include "line_rule.h"
+#include "line_vector.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ inline int first_set(uint64_t mask)
 // Bit k set when p[k] is a break, a line feed or a NUL, for k < 64; and in
 // *odd when p[k] is a NUL, or a CR where V::MASKS_CR: the bytes for which a
 // line needs the careful path.
-template <KernelVector V>
+template <LineVector V>
 inline uint64_t breaks_and_odd(const char *p, uint64_t *odd)
 {
 	const V lf = V::splat8('\n');
@@ -48,17 +48,9 @@ inline uint64_t breaks_and_odd(const char *p, uint64_t *odd)
 	return breaks;
 }
 
-// The breaks alone, as the tests see them.
-template <KernelVector V>
-uint64_t breaks_of(const char *p)
-{
-	uint64_t odd;
-	return breaks_and_odd<V>(p, &odd);
-}
-
 // breaks_and_odd of the chunk from block[base], base < len; bytes past len
 // are stale and never count.
-template <KernelVector V>
+template <LineVector V>
 inline uint64_t chunk_masks(const char *block, size_t base, size_t len, uint64_t *odd)
 {
 	uint64_t breaks = breaks_and_odd<V>(block + base, odd);
@@ -78,7 +70,7 @@ inline uint64_t chunk_masks(const char *block, size_t base, size_t len, uint64_t
 // found a chunk of 64 bytes at a time from its mask of breaks: a chunk with
 // no NUL nor CR, and no CR just before it, needs no test of a line's last
 // bytes (the fast path); the others take the careful path.
-template <KernelVector V, class Take>
+template <LineVector V, class Take>
 [[gnu::always_inline]] inline size_t take_lines(Cursor &at, Take take)
 {
 	const char *block = at.block;

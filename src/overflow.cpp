@@ -47,14 +47,17 @@ uint32_t hash_of(const Overflow &overflow, std::string_view name)
 
 void take_table(Overflow &overflow, const Census *census, int distinct)
 {
-	// Room for the records and for the name that found the table full.
-	grow(overflow.index, overflow.arena, static_cast<size_t>(distinct) + 1);
+	// Room for the records beside the names the overflow holds already.
+	grow(overflow.index, overflow.arena, static_cast<size_t>(distinct));
 	for (int i = 0; i < distinct; i++) {
 		const Species &record = census->species[i];
 		std::string_view name = name_of(record);
 		uint32_t hash = hash_of(overflow, name);
+		// insert asserts that the overflow does not hold the name: no name
+		// is in both.
+		Lookup at = look_up(overflow.index, overflow.arena, name, hash);
 		uint32_t ref = add_entry(overflow.arena, name, hash, record.tally, nullptr);
-		place(overflow.index, overflow.arena, hash, ref);
+		insert(overflow.index, overflow.arena, at, hash, ref);
 	}
 }
 

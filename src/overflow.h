@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: ISC
-// Names past the fixed table's limits: too long for a record, or distinct
-// names after the first MAX_SPECIES, with the table's records once it is
-// full. They are counted in an arena through a hash index, the slow path
+// Names past the fixed table's limits: too long for a record, or new to
+// the full table, and the table's records too once such names come often.
+// They are counted in an arena through a hash index, the slow path
 // beside the table's, and visited in byte order for the report.
 #ifndef CENSUS_OVERFLOW_H
 #define CENSUS_OVERFLOW_H
@@ -30,8 +30,8 @@ struct Overflow {
 void empty(Overflow &overflow);
 
 // Moves the table's first distinct records, with their counts, into the
-// overflow: the table is full, and its names are counted here for the rest
-// of the data set.
+// overflow, which holds none of their names: the table is full, and every
+// name is counted here for the rest of the data set.
 void take_table(Overflow &overflow, const Census *census, int distinct);
 
 // Counts name in the overflow. When movable holds the name's bytes and

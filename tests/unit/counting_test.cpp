@@ -213,7 +213,7 @@ TEST_F(CountName, NameTooLongForTheArenaTakesItsString)
 // Counts text, a data set and what follows it, with the kernels in use and
 // a block of block_size bytes, in a table started afresh; returns its
 // lines, and leaves the counts in data_set.
-int64_t tally_text(const std::string &text, size_t block_size, Census *census, DataSetCounts &data_set)
+int64_t count_text(const std::string &text, size_t block_size, Census *census, DataSetCounts &data_set)
 {
 	start_table(census, TEST_SEED);
 	data_set.census = census;
@@ -255,7 +255,7 @@ TEST(CountDataSet, EveryPathFindsANamesOneEntry)
 			auto census = std::make_unique<Census>();
 			DataSetCounts data_set;
 			std::string where = std::string(set->name) + ", block " + std::to_string(block_size);
-			ASSERT_EQ(tally_text(text, block_size, census.get(), data_set), lines) << where;
+			ASSERT_EQ(count_text(text, block_size, census.get(), data_set), lines) << where;
 			// Small blocks stop the fast path often: the table is handed
 			// over at the first new name, where the whole block keeps it.
 			ASSERT_EQ(data_set.full, block_size < 64) << where;
@@ -300,7 +300,7 @@ TEST(CountDataSet, NewNamesAndTheTablesOwnTakeTurnsPastAFullTable)
 			auto census = std::make_unique<Census>();
 			DataSetCounts data_set;
 			std::string where = std::string(set->name) + ", block " + std::to_string(block_size);
-			ASSERT_EQ(tally_text(text, block_size, census.get(), data_set), lines) << where;
+			ASSERT_EQ(count_text(text, block_size, census.get(), data_set), lines) << where;
 			ASSERT_TRUE(data_set.full) << where;
 			ASSERT_EQ(counts_of(data_set), expected) << where;
 		}

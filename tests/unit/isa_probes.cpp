@@ -12,6 +12,14 @@
 
 namespace {
 
+// The breaks of a chunk alone, without the bytes that need the careful path.
+template <KernelVector V>
+uint64_t breaks_of(const char *p)
+{
+	uint64_t odd;
+	return breaks_and_odd<V>(p, &odd);
+}
+
 // Counts names in the table, in order, up to the first that is too long for
 // it or new to a full one; returns how many it counted.
 template <KernelVector V>

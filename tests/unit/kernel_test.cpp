@@ -120,18 +120,18 @@ Counted tally_all(const PaddedNames &padded)
 // block. Some lines carry a NUL and more after their names, some end in
 // CR LF. Names too long for a record go to the overflow, from the kernel
 // or from the general path.
-Counted tally_text(const std::string &text, size_t block_size);
+Counted count_text(const std::string &text, size_t block_size);
 
 Counted count_lines_of(const std::vector<std::string> &names, size_t block_size)
 {
 	std::string text;
 	for (size_t i = 0; i < names.size(); i++)
 		text += names[i] + (i % 7 == 0 ? std::string("\0x\r\0", 4) : "") + (i % 3 == 0 ? "\r\n" : "\n");
-	return tally_text(text, block_size);
+	return count_text(text, block_size);
 }
 
 // The same for lines as they stand in text.
-Counted tally_text(const std::string &text, size_t block_size)
+Counted count_text(const std::string &text, size_t block_size)
 {
 	Overflow overflow;
 	int fd = file_of(text);
@@ -224,7 +224,7 @@ TEST(Variants, LineEndsAcrossChunks)
 			for (const InstructionSet *set : runnable()) {
 				UsingSet using_set(*set);
 				for (size_t block : {size_t{61}, size_t{64}, size_t{128}, INPUT_SIZE}) {
-					Counted got = tally_text(text, block);
+					Counted got = count_text(text, block);
 					ASSERT_EQ(got.taken, expected.taken) << set->name << " before " << before << " block " << block;
 					ASSERT_EQ(got.records, expected.records) << set->name << " before " << before << " block " << block;
 				}
