@@ -131,6 +131,12 @@ inline size_t first_free(unsigned free, uint32_t hash)
 {
 	assert(index.group_count > 0);
 	Group &group = index.groups[group_at(index, hash, 0)];
+	// Most names lie at their first slot: there a name counted again
+	// costs one compare of hashes, where the group's masks cost twenty
+	// instructions (2 M lines of one 31-byte name took 1.15 times as long).
+	Slot &first = group.slot[slot_at(hash, 0)];
+	if (first.hash == hash && first.ref != 0 && holds(arena, first.ref, name)) // a free slot's hash is 0
+		return {&first, true, 0};
 	unsigned slots = slots_of(group, hash);
 	if (unsigned held = slots & 0xff; held != 0) {
 		Slot &slot = group.slot[__builtin_ctz(held)];
