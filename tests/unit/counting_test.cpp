@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <new>
@@ -226,6 +227,22 @@ int64_t count_text(const std::string &text, size_t block_size, Census *census, D
 	return total;
 }
 
+// Counts text with every instruction set's kernels at each of block_sizes,
+// and hands check where it was, the lines counted and the counts.
+template <class Check>
+void count_text_everywhere(const std::string &text, std::initializer_list<size_t> block_sizes, Check check)
+{
+	for (const InstructionSet *set : instruction_sets()) {
+		UsingSet using_set(*set);
+		for (size_t block_size : block_sizes) {
+			auto census = std::make_unique<Census>();
+			DataSetCounts data_set;
+			int64_t lines = count_text(text, block_size, census.get(), data_set);
+			check(std::string(set->name) + ", block " + std::to_string(block_size), block_size, lines, data_set);
+		}
+	}
+}
+
 // Every way into the overflow finds a name's one entry, and none takes a
 // name the table holds: a kernel's name too long for a record, the full
 // table's records handed over, the batches past it and the reader's
@@ -249,25 +266,20 @@ TEST(CountDataSet, EveryPathFindsANamesOneEntry)
 		lines += 2;
 	}
 	text += "\nafter\n";
-	for (const InstructionSet *set : instruction_sets()) {
-		UsingSet using_set(*set);
-		for (size_t block_size : {INPUT_SIZE, size_t{61}, size_t{7}}) {
-			auto census = std::make_unique<Census>();
-			DataSetCounts data_set;
-			std::string where = std::string(set->name) + ", block " + std::to_string(block_size);
-			ASSERT_EQ(count_text(text, block_size, census.get(), data_set), lines) << where;
-			// Small blocks stop the fast path often: the table is handed
-			// over at the first new name, where the whole block keeps it.
-			ASSERT_EQ(data_set.full, block_size < 64) << where;
-			ASSERT_EQ(data_set.distinct, data_set.full ? 0 : MAX_SPECIES) << where;
-			ASSERT_EQ(data_set.overflow.arena.entries, data_set.full ? MAX_SPECIES + 2u : 2u) << where;
-			std::map<std::string, int64_t> counts = counts_of(data_set);
-			EXPECT_EQ(count_in(counts, long_name), 4) << where;
-			EXPECT_EQ(count_in(counts, "new"), 4) << where;
-			for (int i = 0; i < MAX_SPECIES; i++)
-				ASSERT_EQ(count_in(counts, short_name(i)), i % 7 == 0 ? 4 : 1) << short_name(i) << ", " << where;
-		}
-	}
+	count_text_everywhere(text, {INPUT_SIZE, size_t{61}, size_t{7}},
+			      [&](const std::string &where, size_t block_size, int64_t counted, DataSetCounts &data_set) {
+		ASSERT_EQ(counted, lines) << where;
+		// Small blocks stop the fast path often: the table is handed over
+		// at the first new name, where the whole block keeps it.
+		ASSERT_EQ(data_set.full, block_size < 64) << where;
+		ASSERT_EQ(data_set.distinct, data_set.full ? 0 : MAX_SPECIES) << where;
+		ASSERT_EQ(data_set.overflow.arena.entries, data_set.full ? MAX_SPECIES + 2u : 2u) << where;
+		std::map<std::string, int64_t> counts = counts_of(data_set);
+		EXPECT_EQ(count_in(counts, long_name), 4) << where;
+		EXPECT_EQ(count_in(counts, "new"), 4) << where;
+		for (int i = 0; i < MAX_SPECIES; i++)
+			ASSERT_EQ(count_in(counts, short_name(i)), i % 7 == 0 ? 4 : 1) << short_name(i) << ", " << where;
+	});
 }
 
 // Past a full table, runs of names new to it and runs of its own take
@@ -294,17 +306,12 @@ TEST(CountDataSet, NewNamesAndTheTablesOwnTakeTurnsPastAFullTable)
 			add(table_name(i * 13 % MAX_SPECIES));
 	}
 	text += "\n";
-	for (const InstructionSet *set : instruction_sets()) {
-		UsingSet using_set(*set);
-		for (size_t block_size : {INPUT_SIZE, size_t{4096}, size_t{61}}) {
-			auto census = std::make_unique<Census>();
-			DataSetCounts data_set;
-			std::string where = std::string(set->name) + ", block " + std::to_string(block_size);
-			ASSERT_EQ(count_text(text, block_size, census.get(), data_set), lines) << where;
-			ASSERT_TRUE(data_set.full) << where;
-			ASSERT_EQ(counts_of(data_set), expected) << where;
-		}
-	}
+	count_text_everywhere(text, {INPUT_SIZE, size_t{4096}, size_t{61}},
+			      [&](const std::string &where, size_t, int64_t counted, DataSetCounts &data_set) {
+		ASSERT_EQ(counted, lines) << where;
+		ASSERT_TRUE(data_set.full) << where;
+		ASSERT_EQ(counts_of(data_set), expected) << where;
+	});
 }
 
 } // namespace
