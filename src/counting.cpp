@@ -9,7 +9,7 @@
 namespace {
 
 // Counts up to COUNTED_TOGETHER names of the reader once the table is
-// full; returns how many it counted.
+// handed off; returns how many it counted.
 size_t count_batch_past_table(Input &in, DataSetCounts &data_set)
 {
 	Name names[COUNTED_TOGETHER];
@@ -30,7 +30,7 @@ void give_table_to_overflow(DataSetCounts &data_set)
 {
 	take_table(data_set.overflow, data_set.census, data_set.distinct);
 	empty_table(data_set.census, &data_set.distinct);
-	data_set.full = true;
+	data_set.handed_off = true;
 }
 
 } // namespace
@@ -38,7 +38,7 @@ void give_table_to_overflow(DataSetCounts &data_set)
 void start_data_set(DataSetCounts &data_set)
 {
 	empty_table(data_set.census, &data_set.distinct);
-	data_set.full = false;
+	data_set.handed_off = false;
 	empty(data_set.overflow);
 	data_set.overflow.seed = data_set.census->key.seed; // the names' hash there is keyed as the table's
 }
@@ -47,7 +47,7 @@ bool count_name(std::string_view name, DataSetCounts &data_set, std::string *mov
 {
 	Key key;
 	bool new_to_full = false;
-	if (!data_set.full && key_of(name, data_set.census->key, &key)) {
+	if (!data_set.handed_off && key_of(name, data_set.census->key, &key)) {
 		if (kernels().tally_key(key, data_set.census, &data_set.distinct))
 			return true;
 		new_to_full = true;
@@ -57,17 +57,17 @@ bool count_name(std::string_view name, DataSetCounts &data_set, std::string *mov
 }
 
 // Most lines are taken by the kernel in use: counted in the table by its
-// fast path, or split off in batches for the overflow past a full table. A
-// line they leave takes the reader's general path, and goes to the table
-// or the overflow.
+// fast path, or split off in batches for the overflow once the table is
+// handed off. A line they leave takes the reader's general path, and goes
+// to the table or the overflow.
 int64_t count_data_set(Input &in, DataSetCounts &data_set)
 {
 	int64_t total = 0;
 	for (;;) {
-		size_t n = data_set.full ? count_batch_past_table(in, data_set)
+		size_t n = data_set.handed_off ? count_batch_past_table(in, data_set)
 				      : kernels().count_lines(in.at, data_set.census, &data_set.distinct, data_set.overflow);
 		total += static_cast<int64_t>(n);
-		if (n > 0 && data_set.full)
+		if (n > 0 && data_set.handed_off)
 			continue;
 		// An empty line in the block ends the data set, as most do.
 		if (in.at.pos < in.at.len && in.at.block[in.at.pos] == '\n') {

@@ -18,9 +18,9 @@
 struct DataSetCounts {
 	Census *census = nullptr;
 	int distinct = 0;
-	bool full = false; // names new to the full table came often: its
-	                   // records have moved to the overflow, and distinct
-	                   // is 0. Until then no name is in both.
+	bool handed_off = false; // names new to the full table came often: its
+	                         // records have moved to the overflow, and
+	                         // distinct is 0. Until then no name is in both.
 	Overflow overflow;
 };
 

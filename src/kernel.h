@@ -38,7 +38,7 @@ inline const unsigned char *keep_first(size_t n)
 }
 
 // Splits off the names of up to most lines the block holds whole, by the
-// line rule, for the overflow past a full table; returns how many.
+// line rule, for the overflow once the table is handed off; returns how many.
 template <KernelVector V>
 [[gnu::flatten]] size_t next_names(Cursor &at, Name *names, size_t most)
 {
@@ -179,14 +179,14 @@ bool tally_key(const Key &key, Census *census, int *distinct)
 // too long for a record; false, with nothing changed, when it is new to
 // a full table.
 template <KernelVector V>
-inline bool count_line(const char *name, size_t size, const NameKey &seed, Census *census, int *in_use,
+inline bool count_line(const char *name, size_t size, const NameKey &run_key, Census *census, int *in_use,
 		       Overflow &overflow)
 {
 	if (!fits_table(size)) [[unlikely]] {
 		count_long_name(overflow, name, size);
 		return true;
 	}
-	return tally_step<V>(load_key<V>(name, size, seed), census, in_use);
+	return tally_step<V>(load_key<V>(name, size, run_key), census, in_use);
 }
 
 // The fast path: counts the lines the block holds whole, each split by
@@ -201,11 +201,11 @@ template <KernelVector V>
 						      Overflow &overflow)
 {
 	int in_use = *distinct;
-	const NameKey seed = census->key; // the counts' stores cannot change it
+	const NameKey run_key = census->key; // the counts' stores cannot change it
 	// census by value: taken by reference, it cost a chunk of 64 bytes two
 	// more instructions (cachegrind on 2 M lines of 10 names).
 	size_t counted = take_lines<V>(at, [&, census](const char *name, size_t size) {
-		return count_line<V>(name, size, seed, census, &in_use, overflow);
+		return count_line<V>(name, size, run_key, census, &in_use, overflow);
 	});
 	*distinct = in_use;
 	return counted;

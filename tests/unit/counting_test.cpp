@@ -271,9 +271,9 @@ TEST(CountDataSet, EveryPathFindsANamesOneEntry)
 		ASSERT_EQ(counted, lines) << where;
 		// Small blocks stop the fast path often: the table is handed over
 		// at the first new name, where the whole block keeps it.
-		ASSERT_EQ(data_set.full, block_size < 64) << where;
-		ASSERT_EQ(data_set.distinct, data_set.full ? 0 : MAX_SPECIES) << where;
-		ASSERT_EQ(data_set.overflow.arena.entries, data_set.full ? MAX_SPECIES + 2u : 2u) << where;
+		ASSERT_EQ(data_set.handed_off, block_size < 64) << where;
+		ASSERT_EQ(data_set.distinct, data_set.handed_off ? 0 : MAX_SPECIES) << where;
+		ASSERT_EQ(data_set.overflow.arena.entries, data_set.handed_off ? MAX_SPECIES + 2u : 2u) << where;
 		std::map<std::string, int64_t> counts = counts_of(data_set);
 		EXPECT_EQ(count_in(counts, long_name), 4) << where;
 		EXPECT_EQ(count_in(counts, "new"), 4) << where;
@@ -309,7 +309,7 @@ TEST(CountDataSet, NewNamesAndTheTablesOwnTakeTurnsPastAFullTable)
 	count_text_everywhere(text, {INPUT_SIZE, size_t{4096}, size_t{61}},
 			      [&](const std::string &where, size_t, int64_t counted, DataSetCounts &data_set) {
 		ASSERT_EQ(counted, lines) << where;
-		ASSERT_TRUE(data_set.full) << where;
+		ASSERT_TRUE(data_set.handed_off) << where;
 		ASSERT_EQ(counts_of(data_set), expected) << where;
 	});
 }
