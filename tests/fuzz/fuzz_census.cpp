@@ -12,7 +12,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "census.h"
+#include "census/run.h"
 #include "memory_files.h"
 
 namespace {

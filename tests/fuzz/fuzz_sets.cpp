@@ -14,11 +14,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "census.h"
+#include "census/run.h"
 #include "memory_files.h"
-#include "sets.h"
-#include "sets_encoding.h"
-#include "sets_options.h"
+#include "sets/run.h"
+#include "sets/encoding.h"
+#include "sets/options.h"
 
 namespace {
 

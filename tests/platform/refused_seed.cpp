@@ -6,7 +6,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "system.h"
+#include "common/system.h"
 
 namespace {
 

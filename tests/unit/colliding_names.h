@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "name_hash.h"
+#include "census/name_hash.h"
 #include "table_calls.h"
 
 // The hash of a name shorter than LINE_SIZE under seed, as the set in use

@@ -7,7 +7,7 @@
 #define INSTRUCTION_SET(name, cpu_test) \
 	extern const Probes name##_probes = {#name, breaks_of<V>, find_key<V>, tally_names<V>}
 
-#include "kernel.h"
+#include "census/kernels/kernel.h"
 #include "kernel_probes.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kernel_choice.h"
+#include "census/kernels/kernel_choice.h"
 
 // One set's inner steps.
 struct Probes {

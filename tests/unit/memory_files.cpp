@@ -12,8 +12,8 @@
 #include <sys/mman.h>
 #endif
 
-#include "census.h"
-#include "system.h"
+#include "census/run.h"
+#include "common/system.h"
 
 int scratch_file()
 {

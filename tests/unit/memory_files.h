@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "input.h"
+#include "census/input.h"
 
 // A descriptor of a new file that is gone once closed: in memory on
 // Linux, a temporary file in binary mode on Windows.

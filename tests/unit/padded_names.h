@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "input.h"
+#include "census/input.h"
 
 struct PaddedNames {
 	std::vector<std::string> padded; // each name, then INPUT_PAD bytes of '#'

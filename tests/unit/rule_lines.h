@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "input.h"
+#include "census/input.h"
 
 struct RuleLine {
 	std::string name;

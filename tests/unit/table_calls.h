@@ -12,10 +12,10 @@
 #include <string>
 
 #include "kernel_probes.h"
-#include "kernels.h"
-#include "overflow.h"
-#include "species_table.h"
-#include "counting.h"
+#include "census/kernels/kernels.h"
+#include "census/overflow/overflow.h"
+#include "census/species_table.h"
+#include "census/counting.h"
 
 // Sets the instruction set in use for a scope, and puts the one before
 // back after it: a table's keys are made by the set that counts in it.

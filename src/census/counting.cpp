@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: ISC
+// Counting a name: the table's kernels for the names it holds or can take,
+// the overflow for a name too long for a record or new to a full table, and
+// for every name once those come often.
+#include "census/counting.h"
+
+#include "census/kernels/kernels.h"
+
+namespace {
+
+// Counts up to COUNTED_TOGETHER names of the reader once the table is
+// handed off; returns how many it counted.
+size_t count_batch_past_table(Input &in, DataSetCounts &data_set)
+{
+	Name names[COUNTED_TOGETHER];
+	size_t n = kernels().next_names(in.at, names, COUNTED_TOGETHER);
+	count_many(data_set.overflow, names, n);
+	return n;
+}
+
+// A name new to the full table that comes within this many lines of the
+// last stop of the fast path hands the table to the overflow: each such
+// name costs the fast path a stop, and past a table that misses most
+// names, trying it first costs more than the overflow's batches (1.47
+// times their time on 1 M lines of 3000 names), whose look-ups overlap.
+constexpr size_t HAND_OFF_BELOW = 64;
+
+// Moves the full table's records to the overflow and empties it.
+void give_table_to_overflow(DataSetCounts &data_set)
+{
+	take_table(data_set.overflow, data_set.census, data_set.distinct);
+	empty_table(data_set.census, &data_set.distinct);
+	data_set.handed_off = true;
+}
+
+} // namespace
+
+void start_data_set(DataSetCounts &data_set)
+{
+	empty_table(data_set.census, &data_set.distinct);
+	data_set.handed_off = false;
+	empty(data_set.overflow);
+	data_set.overflow.seed = data_set.census->key.seed; // the names' hash there is keyed as the table's
+}
+
+bool count_name(std::string_view name, DataSetCounts &data_set, std::string *movable)
+{
+	Key key;
+	bool new_to_full = false;
+	if (!data_set.handed_off && key_of(name, data_set.census->key, &key)) {
+		if (kernels().tally_key(key, data_set.census, &data_set.distinct))
+			return true;
+		new_to_full = true;
+	}
+	count_in_overflow(data_set.overflow, name, movable);
+	return !new_to_full;
+}
+
+// Most lines are taken by the kernel in use: counted in the table by its
+// fast path, or split off in batches for the overflow once the table is
+// handed off. A line they leave takes the reader's general path, and goes
+// to the table or the overflow.
+int64_t count_data_set(Input &in, DataSetCounts &data_set)
+{
+	int64_t total = 0;
+	for (;;) {
+		size_t n = data_set.handed_off ? count_batch_past_table(in, data_set)
+				      : kernels().count_lines(in.at, data_set.census, &data_set.distinct, data_set.overflow);
+		total += static_cast<int64_t>(n);
+		if (n > 0 && data_set.handed_off)
+			continue;
+		// An empty line in the block ends the data set, as most do.
+		if (in.at.pos < in.at.len && in.at.block[in.at.pos] == '\n') {
+			pass(in.at, in.at.pos + 1);
+			return total;
+		}
+		// The line after them needs the reader's general path.
+		std::string_view name;
+		if (!next_name(in, &name) || name.empty())
+			return total;
+		total++;
+		if (!count_name(name, data_set, &in.spill) && n < HAND_OFF_BELOW)
+			give_table_to_overflow(data_set);
+	}
+}

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: ISC
+// The kernels in portable C++: a vector of sixteen bytes in two 64-bit
+// words, what every machine without a set of its own runs.
+#include <cstring>
+
+#include "census/kernels/kernel.h"
+
+namespace {
+
+constexpr uint64_t ONES = 0x0101010101010101u;  // 1 in every byte
+constexpr uint64_t LOW7 = 0x7f7f7f7f7f7f7f7fu;  // all but each byte's top bit
+
+// The eight bytes at p, byte k of memory in bits 8k to 8k + 7 on every
+// machine.
+uint64_t load_word(const void *p)
+{
+	unsigned char b[8];
+	std::memcpy(b, p, 8);
+	uint64_t x = 0;
+	for (int k = 7; k >= 0; k--)
+		x = x << 8 | b[k];
+	return x;
+}
+
+// Stores a word of load_word's order at p.
+void store_word(void *p, uint64_t x)
+{
+	unsigned char b[8];
+	for (int k = 0; k < 8; k++)
+		b[k] = static_cast<unsigned char>(x >> 8 * k);
+	std::memcpy(p, b, 8);
+}
+
+// Bit k set when byte k of x is zero: the top bit of each byte whose bits
+// are all zero, exact, with no borrow from one byte into the next, then
+// gathered into the low eight by a product of distinct powers of two.
+uint64_t zero_bytes(uint64_t x)
+{
+	uint64_t zero = ~(((x & LOW7) + LOW7) | x | LOW7);
+	return ((zero >> 7) * 0x0102040810204080u) >> 56;
+}
+
+// Sixteen bytes in two words, as two words side by side keep two chains
+// of the compare going at once.
+struct V {
+	static constexpr int BYTES = 16;
+	static constexpr bool MASKS_CR = false;
+	uint64_t low, high;
+
+	static V load(const void *p)
+	{
+		const auto *bytes = static_cast<const unsigned char *>(p);
+		return V{load_word(bytes), load_word(bytes + 8)};
+	}
+
+	static V load_prefix(const char *p, size_t n)
+	{
+		V keep = load(keep_first(n < 16 ? n : 16));
+		V bytes = load(p);
+		return V{bytes.low & keep.low, bytes.high & keep.high};
+	}
+
+	static void store(void *p, V v)
+	{
+		auto *bytes = static_cast<unsigned char *>(p);
+		store_word(bytes, v.low);
+		store_word(bytes + 8, v.high);
+	}
+
+	static V splat8(unsigned char c) { return V{ONES * c, ONES * c}; }
+
+	static uint64_t eq8(V a, V b) { return zero_bytes(a.low ^ b.low) | zero_bytes(a.high ^ b.high) << 8; }
+
+	static uint64_t hash(const V *, const char *name, size_t size, const NameKey &run_key)
+	{
+		return hash_name(name, size, run_key.seed);
+	}
+};
+
+} // namespace
+
+// Every machine runs the portable kernels.
+INSTRUCTION_SET(plain, true);

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: ISC
+// The loop over data sets: framing, counting each one, its report.
+#include "census/run.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "census/input.h"
+#include "common/output.h"
+#include "census/report.h"
+#include "common/system.h"
+#include "census/counting.h"
+
+namespace {
+
+constexpr size_t OUTPUT_SIZE = size_t{64} * 1024;
+
+// How to convert UTF-16 with what the system has: on Windows, PowerShell 5
+// (whose utf8 writes a byte order mark, which the count passes over).
+#if defined(_WIN32)
+#define UTF16_REMEDY "in PowerShell with Get-Content FILE | Set-Content -Encoding utf8 NEWFILE"
+#else
+#define UTF16_REMEDY "with iconv -f UTF-16 -t UTF-8"
+#endif
+
+// Added to a failure to read the count when census was given arguments:
+// they were likely meant as a file to read, or an option.
+constexpr const char *NO_OPTIONS = " (census takes no options and reads standard input: census < survey.txt)";
+
+// Reports a failed read or write, error being its errno, and the note
+// after it; returns the exit status for it.
+int fail(FILE *err, const char *what, int error, const char *note = "")
+{
+	// A reader that went away is no news to anyone, as with other filters.
+	if (error != EPIPE)
+		std::fprintf(err, "census: %s: %s%s\n", what, std::strerror(error), note);
+	return 1;
+}
+
+// The message for a count that could not be read.
+const char *count_error(Count count)
+{
+	switch (count) {
+	case Count::missing:
+		return "missing count of data sets";
+	case Count::not_number:
+		return "input does not begin with a count of data sets";
+	case Count::too_large:
+		return "count of data sets does not fit a 32-bit integer";
+	case Count::utf16:
+		return "input is UTF-16 (it begins with a byte order mark), not a count of data sets: "
+		       "convert it to UTF-8, " UTF16_REMEDY;
+	case Count::ok:
+		break;
+	}
+	return "bad count of data sets";
+}
+
+// Reads the framing and every declared data set, writing each report.
+int run(Input &in, Output &out, Census *census, FILE *err, bool arguments)
+{
+	int cases = 0;
+	Count count = read_count(in, &cases);
+	const char *note = arguments ? NO_OPTIONS : "";
+	if (in.error != 0)
+		return fail(err, "read error", in.error, note);
+	if (count != Count::ok) {
+		std::fprintf(err, "census: %s%s\n", count_error(count), note);
+		return 1;
+	}
+	skip_line(in);
+	skip_line(in);
+	if (in.error != 0)
+		return fail(err, "read error", in.error);
+
+	DataSetCounts data_set;
+	data_set.census = census;
+	for (int t = 0; t < cases; t++) {
+		if (exhausted(in)) {
+			// Every data set left is empty: only their separators remain.
+			separators(out, int64_t{cases} - 1 - t);
+			break;
+		}
+		start_data_set(data_set);
+		int64_t total = count_data_set(in, data_set);
+		if (in.error != 0) {
+			flush(out); // the reports of the data sets before stand
+			return fail(err, "read error", in.error);
+		}
+		report(out, census, data_set.distinct, data_set.overflow, total);
+		if (t < cases - 1) {
+			std::memcpy(reserve(out, LINE_END.size()), LINE_END.data(), LINE_END.size());
+			commit(out, LINE_END.size());
+		}
+		if (out.error != 0)
+			return fail(err, "write error", out.error);
+	}
+	if (!flush(out))
+		return fail(err, "write error", out.error);
+	return 0;
+}
+
+// Ends the run when names past the table's limits needed more memory
+// than there was, as every other failure does: the reports of the data
+// sets already complete written. No data set's report is begun before its
+// names are all counted and sorted.
+int out_of_memory(Output &out, FILE *err)
+{
+	flush(out);
+	std::fputs("census: out of memory\n", err);
+	return 1;
+}
+
+} // namespace
+
+int census_run(int in_fd, int out_fd, FILE *err, size_t block_size, uint64_t seed, bool arguments)
+{
+	// Static, not on the stack: a small stack limit must not stop us.
+	static char in_block[INPUT_SIZE + INPUT_PAD];
+	static char out_block[OUTPUT_SIZE];
+	static Census census;
+
+	start_table(&census, seed);
+	Output out{.fd = out_fd, .block = out_block, .size = sizeof out_block};
+	Input in{.fd = in_fd, .size = std::clamp<size_t>(block_size, 1, INPUT_SIZE), .tied = &out, .at = {.block = in_block}};
+	int status;
+	try {
+		status = run(in, out, &census, err, arguments);
+	} catch (const std::bad_alloc &) {
+		status = out_of_memory(out, err);
+	} catch (const std::length_error &) {
+		// A container asked for more than it can ever hold, as the sort's
+		// vector does past 89 M names on a 32-bit machine: no room either.
+		status = out_of_memory(out, err);
+	}
+	return_unread(in);
+	return status;
+}

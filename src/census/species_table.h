@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: ISC
+// The census table: one record per distinct name of the current data set.
+#ifndef CENSUS_SPECIES_TABLE_H
+#define CENSUS_SPECIES_TABLE_H
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "census/name_hash.h"
+
+constexpr int MAX_SPECIES = 1000; // records in the fixed table
+constexpr int LINE_SIZE = 31;     // a name of up to 30 bytes and its NUL
+constexpr size_t KEY_READ = 32;   // bytes read from a name to make its key
+
+// Whether a name of size bytes fits a record, with its NUL.
+inline bool fits_table(size_t size)
+{
+	return size < LINE_SIZE;
+}
+
+// One distinct name and the number of lines that carried it.
+struct Species {
+	int64_t tally;
+	char species_name[LINE_SIZE];
+};
+
+// The KEY_READ bytes from a record's name on, its padding byte last, lie
+// within the record: a key's vectors are stored there whole, and the
+// report copies them out whole.
+static_assert(offsetof(Species, species_name) + KEY_READ <= sizeof(Species), "a key's bytes fit a record");
+
+// A name of fewer than LINE_SIZE bytes as the table looks it up: its bytes
+// zero padded, and the hash of the name.
+struct Key {
+	unsigned char bytes[KEY_READ];
+	uint64_t hash;
+};
+
+// Slots for the records' hashes: four for each record, so that a look-up
+// seldom meets another record's slot.
+//
+// This hash index is not the overflow's (hash_index.h), though both find
+// names by a hash. This one is the fast path and never grows: at most
+// MAX_SPECIES records of at most 30 bytes, 16-bit slots probed linearly,
+// a name compared in one pass of vectors, and the hash that the kernels of
+// the instruction set in use make from those vectors (AES rounds where
+// the CPU has them). The overflow's is the slow path and grows without
+// bound: 32-bit references into an arena of names of any length, groups
+// of slots a cache line each, a fallback map for full probes, and XXH3
+// over the bytes as they lie, so that it hashes a name the same whether
+// it comes from the reader, a kernel or a full table's records.
+constexpr int SLOT_BITS = 12;
+constexpr int SLOTS = 1 << SLOT_BITS;
+static_assert(SLOTS >= 4 * MAX_SPECIES, "at most a quarter of the slots are taken");
+
+// The fixed table. Beside the records it keeps where the look-up finds
+// each: slot s holds 0, or 1 + the index of a record whose hash's top
+// SLOT_BITS bits are s, or name an earlier slot from which every slot up
+// to s was taken when the record came. The records stay where they are
+// while a data set is read; the report sorts them once its last name is
+// counted.
+struct Census {
+	Species species[MAX_SPECIES];
+	uint16_t slot[SLOTS] = {};
+	uint16_t slot_of[MAX_SPECIES] = {}; // the slot each record in use took
+	NameKey key{};                     // the run's key for the names' hash
+};
+
+// The slot a hash's look-up starts from.
+inline size_t first_slot(uint64_t hash)
+{
+	return static_cast<size_t>(hash >> (64 - SLOT_BITS));
+}
+
+// The slot after s, round the end.
+inline size_t next_slot(size_t s)
+{
+	return (s + 1) & (SLOTS - 1);
+}
+
+// Readies the table for a run, whatever an earlier one left in it: every
+// slot free, and the names' hash keyed by seed.
+void start_table(Census *census, uint64_t seed);
+
+// Empties the table for the next data set: frees the slots of its distinct
+// records and sets distinct to 0. The records keep their bytes, which are
+// never read past distinct.
+void empty_table(Census *census, int *distinct);
+
+// The one order of names: byte by byte as unsigned bytes, a prefix first.
+inline int byte_order(std::string_view a, std::string_view b)
+{
+	return a.compare(b);
+}
+
+// The eight bytes at p as a big-endian number, so that numbers compare as
+// the bytes do.
+inline uint64_t big_endian_word(const char *p)
+{
+	uint64_t word;
+	std::memcpy(&word, p, sizeof word);
+	if constexpr (std::endian::native == std::endian::little)
+		word = __builtin_bswap64(word);
+	return word;
+}
+
+// Byte order of the records' names, negative, 0 or positive, as qsort's
+// comparators give it; the report's sort breaks ties of keys with it.
+int compare(const void *a, const void *b);
+
+// Puts in order the indices of the first n records, in byte order of
+// their names. The records stay where they are: their keys move.
+void sort_records(const Species *species, int n, uint16_t *order);
+
+// The size of a record's name: the place of its first NUL, a word at a
+// time over the zero-padded bytes (at most LINE_SIZE, the padding byte).
+inline size_t name_size(const Species &record)
+{
+	constexpr uint64_t LOW = 0x7f7f7f7f7f7f7f7f;
+	for (size_t at = 0; at < KEY_READ; at += sizeof(uint64_t)) {
+		uint64_t word;
+		std::memcpy(&word, record.species_name + at, sizeof word);
+		// The top bit of each zero byte, and no other.
+		uint64_t zero = ~(((word & LOW) + LOW) | word | LOW);
+		if (zero != 0) {
+			int bits = std::endian::native == std::endian::little ? std::countr_zero(zero) : std::countl_zero(zero);
+			return at + static_cast<size_t>(bits / 8);
+		}
+	}
+	return LINE_SIZE;
+}
+
+// The name a record holds.
+inline std::string_view name_of(const Species &record)
+{
+	return {record.species_name, name_size(record)};
+}
+
+#endif

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: ISC
+// The operating system's calls on Windows, through its C runtime.
+#define _CRT_RAND_S // NOLINT(bugprone-reserved-identifier): the runtime declares rand_s for it
+#include "common/system.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "common/system_common.h"
+
+void binary_streams()
+{
+	_setmode(_fileno(stdin), _O_BINARY);
+	_setmode(_fileno(stdout), _O_BINARY);
+}
+
+bool is_terminal(int fd)
+{
+	DWORD mode;
+	// The runtime gives the descriptor's handle as a number.
+	auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd)); // NOLINT(performance-no-int-to-ptr)
+	return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+ptrdiff_t read_fd(int fd, char *into, size_t size)
+{
+	return _read(fd, into, static_cast<unsigned>(size < MAX_TRANSFER ? size : MAX_TRANSFER));
+}
+
+size_t text_length(const char *bytes, size_t size)
+{
+	const void *end = std::memchr(bytes, 0x1a, size);
+	return end == nullptr ? size : static_cast<size_t>(static_cast<const char *>(end) - bytes);
+}
+
+ptrdiff_t write_fd(int fd, const char *from, size_t size)
+{
+	int n = _write(fd, from, static_cast<unsigned>(size < MAX_TRANSFER ? size : MAX_TRANSFER));
+	// The runtime gives EINVAL for a pipe whose reader has gone; the
+	// system's own code says so.
+	const unsigned long broken_pipe = 109, no_data = 232, not_connected = 233;
+	if (n < 0 && (_doserrno == broken_pipe || _doserrno == no_data || _doserrno == not_connected))
+		errno = EPIPE;
+	return n;
+}
+
+void seek_back(int fd, uint64_t bytes)
+{
+	_lseeki64(fd, -static_cast<int64_t>(bytes), SEEK_CUR);
+}
+
+void *large_block(size_t bytes)
+{
+	return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void free_large_block(void *block, size_t)
+{
+	VirtualFree(block, 0, MEM_RELEASE);
+}
+
+uint64_t fresh_seed()
+{
+	unsigned high, low;
+	if (rand_s(&high) != 0 || rand_s(&low) != 0)
+		return process_seed();
+	return static_cast<uint64_t>(high) << 32 | low;
+}

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: ISC
+// The column choice: the header row read as the rows are, its names
+// trimmed and made UTF-8 so that -n and -g match what a spreadsheet shows.
+#include "sets/columns.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "sets/delimiter.h"
+#include "sets/encoding.h"
+#include "sets/messages.h"
+#include "sets/trim.h"
+
+namespace {
+
+// The header's names, trimmed and in UTF-8 as the options are; a
+// failure's status, or 0.
+int read_header(const Options &o, Table &table, std::vector<std::string> *names, FILE *err)
+{
+	RowShape all;
+	all.all = true;
+	RowCells header;
+	Row got;
+	while ((got = next_row(table, all, header)) == Row::blank) {
+	}
+	if (got == Row::end)
+		return fail(err, "the table is empty: no header row names its columns");
+	if (got == Row::read_error)
+		return fail(err, "read error: %s", std::strerror(table.error));
+	if (got == Row::unterminated)
+		return fail(err, "%s, the header: a quote is never closed", location_of(table).c_str());
+	// The header's trims are not the rows', which the message counts.
+	TrimStats header_trims;
+	std::string scratch;
+	for (size_t k = 0; k < header.fields; k++) {
+		std::string_view text = trim_cell(header.cells[k], scratch, header_trims);
+		if (o.encoding == Encoding::utf8) {
+			if (utf8_fault(text) != text.size())
+				return fail(err, "%s, the header, column %zu: bytes that are not UTF-8; %s",
+					location_of(table).c_str(), k + 1, ENCODING_HINT);
+			names->emplace_back(text);
+		} else {
+			std::string utf8(text.size() * UTF8_GROWTH, '\0');
+			utf8.resize(to_utf8(o.encoding, text, utf8.data()));
+			names->push_back(utf8);
+		}
+	}
+	return 0;
+}
+
+// Finds each kept cell's column by its name, refusing a name the header
+// gives twice, as either could be meant; a failure's status, or 0.
+int find_columns(Columns &c, const std::vector<std::string> &header, FILE *err)
+{
+	for (size_t cell = 0; cell < c.names.size(); cell++) {
+		const std::string &wanted = c.names[cell];
+		if (cell == COUNT_CELL && wanted.empty())
+			continue;
+		size_t found = SIZE_MAX;
+		for (size_t k = 0; k < header.size(); k++) {
+			if (header[k] != wanted)
+				continue;
+			if (found != SIZE_MAX)
+				return fail(err, "the header names two columns %s, columns %zu and %zu: which one?",
+					quoted(wanted).c_str(), found + 1, k + 1);
+			found = k;
+		}
+		if (found == SIZE_MAX) {
+			std::string there;
+			for (const std::string &name : header)
+				there += (there.empty() ? "" : ", ") + quoted(name);
+			return fail(err, "no column %s; the header's columns are %s", quoted(wanted).c_str(), there.c_str());
+		}
+		if (found >= c.shape.cell_of.size())
+			c.shape.cell_of.resize(found + 1, -1);
+		if (c.shape.cell_of[found] == -1)
+			c.shape.cell_of[found] = static_cast<int>(cell);
+		c.source[cell] = static_cast<size_t>(c.shape.cell_of[found]);
+	}
+	return 0;
+}
+
+} // namespace
+
+int choose_columns(const Options &o, Table &table, Columns &c, FILE *err)
+{
+	c.names = {o.name, o.weight};
+	c.names.insert(c.names.end(), o.groups.begin(), o.groups.end());
+	for (size_t cell = 0; cell < c.names.size(); cell++)
+		c.source.push_back(cell);
+	if (o.list) {
+		table.delimiter = '\0';
+		table.quotes = false;
+		c.shape.cell_of = {static_cast<int>(NAME_CELL)};
+		return 0;
+	}
+	table.quotes = !o.raw;
+	table.delimiter = o.delimiter != '\0' ? o.delimiter : find_delimiter(table);
+	std::vector<std::string> header;
+	if (int status = read_header(o, table, &header, err); status != 0)
+		return status;
+	return find_columns(c, header, err);
+}

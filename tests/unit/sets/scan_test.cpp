@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: ISC
+// Unit tests for census-sets's byte search, against a loop a byte at a
+// time: every start and length up to past two vectors, with bytes around
+// the wanted ones that a borrow or a sign could mistake for them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sets/scan.h"
+
+namespace {
+
+size_t slow_find(const std::string &bytes, size_t from, char a, char b, char c)
+{
+	size_t k = from;
+	while (k < bytes.size() && bytes[k] != a && bytes[k] != b && bytes[k] != c)
+		k++;
+	return k;
+}
+
+TEST(SetsScan, FindsTheFirstOfThreeBytes)
+{
+	const std::string fillers[] = {std::string(1, 'x'), std::string(1, '\0'), "\x80", "\xff", ",", "-", "\x0b"};
+	for (const std::string &filler : fillers)
+		for (size_t len = 0; len <= 40; len++)
+			for (size_t hit = 0; hit <= len; hit++) {
+				std::string bytes;
+				for (size_t k = 0; k < len; k++)
+					bytes += filler;
+				// A hit, then a second of another wanted byte, where there is room.
+				if (hit < len)
+					bytes[hit] = "\n\r,"[hit % 3];
+				if (hit + 1 < len)
+					bytes[hit + 1] = '\n';
+				for (size_t from : {size_t{0}, size_t{1}, size_t{7}, size_t{9}}) {
+					if (from > len)
+						continue;
+					SCOPED_TRACE("filler " + std::to_string(static_cast<unsigned char>(filler[0])) + ", length " +
+						std::to_string(len) + ", hit " + std::to_string(hit) + ", from " + std::to_string(from));
+					EXPECT_EQ(memchr3(bytes.data(), from, len, '\n', '\r', ','), slow_find(bytes, from, '\n', '\r', ','));
+					EXPECT_EQ(memchr3(bytes.data(), from, len, '\n', '\r', '\r'), slow_find(bytes, from, '\n', '\r', '\r'));
+				}
+			}
+}
+
+} // namespace
