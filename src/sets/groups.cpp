@@ -7,8 +7,7 @@
 #include <limits>
 #include <new>
 
-#define XXH_INLINE_ALL
-#include <xxhash.h>
+#include "common/xxh3.h"
 
 namespace {
 
