@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr size_t OUTPUT_SIZE = size_t{64} * 1024;
-
 // How to convert UTF-16 with what the system has: on Windows, PowerShell 5
 // (whose utf8 writes a byte order mark, which the count passes over).
 #if defined(_WIN32)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-// The process's own key, for when the system has no randomness to give.
+// The process's own seed, for when the system has no randomness to give.
 #include "common/system_common.h"
 
 #include <cerrno>

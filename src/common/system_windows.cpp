@@ -10,8 +10,24 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include "common/system_common.h"
+
+namespace {
+
+// A path in UTF-16 for _wopen, as the narrow calls read it in the ANSI
+// code page.
+std::wstring wide(const std::string &utf8)
+{
+	int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+	std::wstring text(static_cast<size_t>(n > 0 ? n : 1), L'\0');
+	MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, text.data(), n);
+	text.resize(text.size() - 1);
+	return text;
+}
+
+} // namespace
 
 void binary_streams()
 {
@@ -70,4 +86,29 @@ uint64_t fresh_seed()
 	if (rand_s(&high) != 0 || rand_s(&low) != 0)
 		return process_seed();
 	return static_cast<uint64_t>(high) << 32 | low;
+}
+
+std::vector<std::string> utf8_arguments(int, char **)
+{
+	int argc = 0;
+	wchar_t **argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+	std::vector<std::string> out;
+	for (int k = 1; argv != nullptr && k < argc; k++) {
+		int n = WideCharToMultiByte(CP_UTF8, 0, argv[k], -1, nullptr, 0, nullptr, nullptr);
+		std::string text(static_cast<size_t>(n > 0 ? n : 1), '\0');
+		WideCharToMultiByte(CP_UTF8, 0, argv[k], -1, text.data(), n, nullptr, nullptr);
+		text.resize(text.size() - 1);
+		out.push_back(text);
+	}
+	LocalFree(argv);
+	return out;
+}
+
+int open_file(const std::string &path, int flags)
+{
+	return _wopen(wide(path).c_str(), flags | _O_BINARY, 0666);
+}
+
+void hold_standard_descriptors()
+{
 }

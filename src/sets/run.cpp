@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr size_t OUTPUT_SIZE = size_t{64} * 1024;
-
 // The run's state, all of it owned here for one table.
 struct Run {
 	const Options &o;
