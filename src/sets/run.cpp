@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/byte_order_mark.h"
 #include "common/output.h"
 #include "sets/columns.h"
 #include "sets/groups.h"
@@ -32,7 +33,7 @@ int read_table(Run &run)
 	switch (open_table(run.table)) {
 	case Start::utf16:
 		return fail(run.err, "the input is UTF-16 (it begins with a byte order mark): convert it to UTF-8, "
-			"with iconv -f UTF-16 -t UTF-8 or PowerShell's -Encoding utf8");
+			ICONV_REMEDY " or PowerShell's -Encoding utf8");
 	case Start::read_error:
 		return fail(run.err, "read error: %s", std::strerror(run.table.error));
 	case Start::ok:
