@@ -24,7 +24,7 @@ constexpr const char *NO_OPTIONS = " (census takes no options and reads standard
 
 // Reports a failed read or write, error being its errno, and the note
 // after it; returns the exit status for it.
-int fail(FILE *err, const char *what, int error, const char *note = "")
+int io_failure(FILE *err, const char *what, int error, const char *note = "")
 {
 	// A reader that went away is no news to anyone, as with other filters.
 	if (error != EPIPE)
@@ -58,7 +58,7 @@ int run(Input &in, Output &out, Census *census, FILE *err, bool arguments)
 	Count count = read_count(in, &cases);
 	const char *note = arguments ? NO_OPTIONS : "";
 	if (in.error != 0)
-		return fail(err, "read error", in.error, note);
+		return io_failure(err, "read error", in.error, note);
 	if (count != Count::ok) {
 		std::fprintf(err, "census: %s%s\n", count_error(count), note);
 		return 1;
@@ -66,7 +66,7 @@ int run(Input &in, Output &out, Census *census, FILE *err, bool arguments)
 	skip_line(in);
 	skip_line(in);
 	if (in.error != 0)
-		return fail(err, "read error", in.error);
+		return io_failure(err, "read error", in.error);
 
 	DataSetCounts data_set;
 	data_set.census = census;
@@ -80,7 +80,7 @@ int run(Input &in, Output &out, Census *census, FILE *err, bool arguments)
 		int64_t total = count_data_set(in, data_set);
 		if (in.error != 0) {
 			flush(out); // the reports of the data sets before stand
-			return fail(err, "read error", in.error);
+			return io_failure(err, "read error", in.error);
 		}
 		report(out, census, data_set.distinct, data_set.overflow, total);
 		if (t < cases - 1) {
@@ -88,10 +88,10 @@ int run(Input &in, Output &out, Census *census, FILE *err, bool arguments)
 			commit(out, LINE_END.size());
 		}
 		if (out.error != 0)
-			return fail(err, "write error", out.error);
+			return io_failure(err, "write error", out.error);
 	}
 	if (!flush(out))
-		return fail(err, "write error", out.error);
+		return io_failure(err, "write error", out.error);
 	return 0;
 }
 

@@ -26,7 +26,7 @@ struct Rows {
 	Groups groups{};
 	TrimStats trims{};
 	std::vector<uint64_t> skipped{};       // rows left out for an empty cell, by cell
-	std::string key{};                     // the group's key of the row at hand
+	GroupKey key{};                        // the group's key of the row at hand
 	std::vector<std::string> trimmed{};    // a trimmed cell that needed a copy, by cell
 	std::vector<std::string_view> texts{}; // the row's trimmed cells, by cell
 };

@@ -64,15 +64,15 @@ int read_table(Run &run)
 }
 
 // Writes the groups and the data sets; a failure's status, or 0.
-int write_all(Run &run, int out, int groups_out)
+int write_groups_and_sets(Run &run, int out, int groups_out)
 {
 	static char block[OUTPUT_SIZE];
 	Groups &groups = run.rows.groups;
 	if (groups_out != -1) {
-		Output keys{groups_out, block, sizeof block};
-		write_keys(groups, keys);
-		if (!flush(keys))
-			return fail(run.err, "%s: %s", run.o.groups_file.c_str(), std::strerror(keys.error));
+		Output group_keys{groups_out, block, sizeof block};
+		write_group_keys(groups, group_keys);
+		if (!flush(group_keys))
+			return fail(run.err, "%s: %s", run.o.groups_file.c_str(), std::strerror(group_keys.error));
 	}
 	Output sets{out, block, sizeof block};
 	write_sets(groups, sets);
@@ -91,7 +91,7 @@ int sets_run(const Options &o, int in, int out, int groups_out, FILE *err, size_
 		status = read_table(run);
 		if (status == 0) {
 			print_summary(run.rows);
-			status = write_all(run, out, groups_out);
+			status = write_groups_and_sets(run, out, groups_out);
 		}
 	} catch (const std::bad_alloc &) {
 		status = fail(err, "out of memory");
