@@ -21,20 +21,14 @@ constexpr uint64_t LOW7 = 0x7f7f7f7f7f7f7f7fu; // all but each byte's top bit
 {
 	uint64_t word;
 	std::memcpy(&word, p, sizeof word);
-	if constexpr (std::endian::native == std::endian::big)
-		word = __builtin_bswap64(word);
-	return word;
+	return std::endian::native == std::endian::little ? word : __builtin_bswap64(word);
 }
 
 // The eight bytes at p as a big-endian number, so that numbers compare as
 // the bytes do.
 [[gnu::always_inline]] inline uint64_t big_endian_word(const void *p)
 {
-	uint64_t word;
-	std::memcpy(&word, p, sizeof word);
-	if constexpr (std::endian::native == std::endian::little)
-		word = __builtin_bswap64(word);
-	return word;
+	return __builtin_bswap64(little_endian_word(p));
 }
 
 // The top bit of each zero byte of word, and no other: exact, as no byte
