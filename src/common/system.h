@@ -17,21 +17,6 @@
 constexpr std::string_view LINE_END = "\r\n";
 #else
 constexpr std::string_view LINE_END = "\n";
-// The arguments after the program's name, in UTF-8, as a table's header
-// is: on Windows taken as the system keeps them, in UTF-16, as main's are
-// in the ANSI code page, where a column named in Greek or Polish is lost.
-std::vector<std::string> utf8_arguments(int argc, char **argv);
-
-// Opens the file at a UTF-8 path with open(2)'s flags, in binary mode, as
-// a table's CR LF are its own; the descriptor, or -1 with errno set.
-int open_file(const std::string &path, int flags);
-
-// Holds each standard descriptor the shell closed (>&-) with /dev/null,
-// opened the other way, so that a file opened next cannot take its number
-// and get what another stream carries, and its reads or writes still
-// fail; nothing to do on Windows.
-void hold_standard_descriptors();
-
 #endif
 
 // The keys that end what is typed at a terminal.
@@ -39,21 +24,6 @@ void hold_standard_descriptors();
 constexpr const char *END_KEYS = "Ctrl+Z then Enter";
 #else
 constexpr const char *END_KEYS = "Ctrl+D";
-// The arguments after the program's name, in UTF-8, as a table's header
-// is: on Windows taken as the system keeps them, in UTF-16, as main's are
-// in the ANSI code page, where a column named in Greek or Polish is lost.
-std::vector<std::string> utf8_arguments(int argc, char **argv);
-
-// Opens the file at a UTF-8 path with open(2)'s flags, in binary mode, as
-// a table's CR LF are its own; the descriptor, or -1 with errno set.
-int open_file(const std::string &path, int flags);
-
-// Holds each standard descriptor the shell closed (>&-) with /dev/null,
-// opened the other way, so that a file opened next cannot take its number
-// and get what another stream carries, and its reads or writes still
-// fail; nothing to do on Windows.
-void hold_standard_descriptors();
-
 #endif
 
 // Whether fd is a terminal that a person types at or reads: on Windows a
