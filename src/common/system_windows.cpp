@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
-#include <shellapi.h>
 
 #include "common/system_common.h"
 
@@ -86,22 +85,6 @@ uint64_t fresh_seed()
 	if (rand_s(&high) != 0 || rand_s(&low) != 0)
 		return process_seed();
 	return static_cast<uint64_t>(high) << 32 | low;
-}
-
-std::vector<std::string> utf8_arguments(int, char **)
-{
-	int argc = 0;
-	wchar_t **argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-	std::vector<std::string> out;
-	for (int k = 1; argv != nullptr && k < argc; k++) {
-		int n = WideCharToMultiByte(CP_UTF8, 0, argv[k], -1, nullptr, 0, nullptr, nullptr);
-		std::string text(static_cast<size_t>(n > 0 ? n : 1), '\0');
-		WideCharToMultiByte(CP_UTF8, 0, argv[k], -1, text.data(), n, nullptr, nullptr);
-		text.resize(text.size() - 1);
-		out.push_back(text);
-	}
-	LocalFree(argv);
-	return out;
 }
 
 int open_file(const std::string &path, int flags)
