@@ -44,6 +44,16 @@ constexpr uint64_t LOW7 = 0x7f7f7f7f7f7f7f7fu; // all but each byte's top bit
 	return zero_bytes(word ^ (ONES * static_cast<unsigned char>(c)));
 }
 
+// The top bit of the first zero byte of word, and of none before it; a
+// byte of 1 after a zero byte may be flagged too, as the borrow runs on.
+// For a search that takes the first alone, such as the UTF-8 check, it
+// takes two operations fewer than zero_bytes; the search for any of three
+// bytes is shorter with bytes_equal, whose negations fold into one.
+[[gnu::always_inline]] inline uint64_t first_zero_bytes(uint64_t word)
+{
+	return (word - ONES) & ~word & HIGH;
+}
+
 // The first byte of a little_endian_word whose top bit flags holds, which
 // is not 0.
 [[gnu::always_inline]] inline size_t first_flagged(uint64_t flags)

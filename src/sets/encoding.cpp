@@ -60,7 +60,7 @@ size_t utf8_fault(std::string_view text)
 		if (k + 8 <= n) {
 			// The bytes that are not ASCII, or are NUL.
 			uint64_t word = little_endian_word(s + k);
-			uint64_t odd = (word & HIGH) | zero_bytes(word);
+			uint64_t odd = (word & HIGH) | first_zero_bytes(word);
 			if (odd == 0) {
 				k += 8;
 				continue;
@@ -123,16 +123,4 @@ size_t to_utf8(Encoding encoding, std::string_view text, char *into)
 		*out++ = static_cast<char>(0x80 | (code & 0x3f));
 	}
 	return static_cast<size_t>(out - into);
-}
-
-bool write_utf8(Encoding encoding, std::string_view text, char *into, size_t *size)
-{
-	if (encoding != Encoding::utf8) {
-		*size = to_utf8(encoding, text, into);
-		return true;
-	}
-	if (utf8_fault(text) != text.size())
-		return false;
-	*size = text.copy(into, text.size());
-	return true;
 }

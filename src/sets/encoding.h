@@ -39,7 +39,18 @@ size_t to_utf8(Encoding encoding, std::string_view text, char *into);
 // Writes text, in encoding, as UTF-8 at into, which has utf8_room for it,
 // and sets *size to the bytes written: a cell made census's text. False
 // when the encoding is UTF-8 and text is not well formed or holds a NUL;
-// the code pages take every byte.
-bool write_utf8(Encoding encoding, std::string_view text, char *into, size_t *size);
+// the code pages take every byte. Inline: a row asks for it a cell at a
+// time.
+inline bool write_utf8(Encoding encoding, std::string_view text, char *into, size_t *size)
+{
+	if (encoding != Encoding::utf8) {
+		*size = to_utf8(encoding, text, into);
+		return true;
+	}
+	if (utf8_fault(text) != text.size())
+		return false;
+	*size = text.copy(into, text.size());
+	return true;
+}
 
 #endif

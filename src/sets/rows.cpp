@@ -90,17 +90,20 @@ int add_row(Rows &rows, const Table &table)
 	if (!o.weight.empty() && !parse_count(text[COUNT_CELL], &count))
 		return fail(rows.err, "%s, column %s: the count %s is not a whole number of 0 or more",
 			location_of(table).c_str(), quoted(c.names[COUNT_CELL]).c_str(), quoted(text[COUNT_CELL]).c_str());
-	rows.key.clear();
-	size_t size;
+	// The key is made in room that only grows, as a string resized for
+	// each cell would zero its bytes first.
+	size_t key_size = 0, used = 0, size;
+	for (size_t cell = FIRST_GROUP_CELL; cell < kept; cell++)
+		key_size += utf8_room(o.encoding, text[cell].size()) + 1;
+	if (rows.key_room.size() < key_size)
+		rows.key_room.resize(key_size);
 	for (size_t cell = FIRST_GROUP_CELL; cell < kept; cell++) {
-		size_t at = rows.key.size();
-		rows.key.resize(at + utf8_room(o.encoding, text[cell].size()));
-		if (!cell_utf8(o.encoding, text[cell], rows.key.data() + at, &size))
+		if (!cell_utf8(o.encoding, text[cell], rows.key_room.data() + used, &size))
 			return fail_encoding(rows, table, cell, text[cell]);
-		rows.key.resize(at + size);
-		rows.key.push_back('\n');
+		used += size;
+		rows.key_room[used++] = '\n';
 	}
-	uint32_t g = group_of(rows.groups, rows.key);
+	uint32_t g = group_of(rows.groups, std::string_view(rows.key_room.data(), used));
 	std::string_view name = text[NAME_CELL];
 	char *room = reserve_name(rows.groups, g, utf8_room(o.encoding, name.size()));
 	if (!cell_utf8(o.encoding, name, room, &size))
