@@ -66,6 +66,19 @@ const char *count_error(Count count)
 	return "bad count of data sets";
 }
 
+// Says how the count's line and the one after it were read, when either
+// held more than blanks. The notes are functions of their own, apart from
+// run, so that its loop over data sets compiles as it did without them.
+void framing_notes(FILE *err, int cases, bool count_line_text, bool next_line_text)
+{
+	if (count_line_text)
+		std::fprintf(err, "census: the count's line holds more than a number: read as %d, and the rest of "
+				  "the line ignored\n", cases);
+	if (next_line_text)
+		std::fprintf(err, "census: the line after the count is not empty: it is ignored, and the data "
+				  "sets begin after it\n");
+}
+
 // Says that the input held fewer data sets than its count declared.
 void short_input_note(FILE *err, int read_sets, int cases)
 {
@@ -87,6 +100,19 @@ bool looks_like_header(std::string_view line)
 	return first < last && line.substr(first, last - first).find_first_of(",;\t") != std::string_view::npos;
 }
 
+// Reports a count that could not be read, and how census-sets reads the
+// input when its first line looks like a table's header, as far as the
+// block holds it: nothing more is read for it. Returns the exit status.
+int refuse_count(const Input &in, FILE *err, Count count, const char *note)
+{
+	const char *rest = in.at.block + in.at.pos;
+	const auto *lf = static_cast<const char *>(std::memchr(rest, '\n', in.at.len - in.at.pos));
+	std::string_view line(rest, lf != nullptr ? static_cast<size_t>(lf - rest) : in.at.len - in.at.pos);
+	bool header = count == Count::not_number && looks_like_header(line);
+	std::fprintf(err, "census: %s%s%s\n", count_error(count), header ? TABLE_NOTE : "", note);
+	return 1;
+}
+
 // Reads the framing and every declared data set, writing each report.
 // With notes, says on err how a framing that looks mistaken was read.
 int run(Input &in, Output &out, Census *census, FILE *err, bool arguments, bool notes)
@@ -96,22 +122,14 @@ int run(Input &in, Output &out, Census *census, FILE *err, bool arguments, bool 
 	const char *note = arguments ? NO_OPTIONS : "";
 	if (in.error != 0)
 		return fail(err, "read error", in.error, note);
-	if (count != Count::ok) {
-		std::string_view line;
-		bool header = count == Count::not_number && next_name(in, &line) && looks_like_header(line);
-		std::fprintf(err, "census: %s%s%s\n", count_error(count), header ? TABLE_NOTE : "", note);
-		return 1;
-	}
+	if (count != Count::ok)
+		return refuse_count(in, err, count, note);
 	bool count_line_text = skip_line(in);
 	bool next_line_text = skip_line(in);
 	if (in.error != 0)
 		return fail(err, "read error", in.error);
-	if (notes && count_line_text)
-		std::fprintf(err, "census: the count's line holds more than a number: read as %d, and the rest of "
-				  "the line ignored\n", cases);
-	if (notes && next_line_text)
-		std::fprintf(err, "census: the line after the count is not empty: it is ignored, and the data "
-				  "sets begin after it\n");
+	if (notes && (count_line_text || next_line_text))
+		framing_notes(err, cases, count_line_text, next_line_text);
 
 	DataSetCounts data_set;
 	data_set.census = census;
