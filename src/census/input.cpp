@@ -87,10 +87,7 @@ int peek(Input &in)
 // Passes over a UTF-8 byte order mark at the very start, a byte at a time
 // as the block may hold one: ok, with or without one; utf16 for UTF-16's;
 // not_number for the front of a mark that the next byte does not go on.
-// Never inlined: it runs once, and inlined it changed how the compiler
-// inlined the loop over data sets, at a cost to the lines past the table
-// (bench/notes.md).
-[[gnu::noinline]] Count pass_mark(Input &in)
+Count pass_mark(Input &in)
 {
 	char start[UTF8_MARK.size()];
 	for (size_t n = 0;; n++) {
