@@ -28,9 +28,9 @@ int read_header(const Options &o, Table &table, std::vector<std::string> *names,
 	if (got == Row::end)
 		return fail(err, "the table is empty: no header row names its columns");
 	if (got == Row::read_error)
-		return fail(err, "read error: %s", std::strerror(table.error));
+		return fail(err, "%s: read error: %s", input_name(o), std::strerror(table.error));
 	if (got == Row::unterminated)
-		return fail(err, "%s, the header: a quote is never closed", location_of(table).c_str());
+		return fail(err, "%s: a quote in the header is never closed", location_of(table).c_str());
 	// The header's trims are not the rows', which the message counts.
 	TrimStats header_trims;
 	std::string scratch;
@@ -39,17 +39,29 @@ int read_header(const Options &o, Table &table, std::vector<std::string> *names,
 		std::string name(utf8_room(o.encoding, text.size()), '\0');
 		size_t size;
 		if (!write_utf8(o.encoding, text, name.data(), &size))
-			return fail(err, "%s, the header, column %zu: bytes that are not UTF-8; %s",
-				location_of(table).c_str(), k + 1, ENCODING_HINT);
+			return fail(err, "%s, the header's column %zu: bytes that are not UTF-8; %s",
+				location_of(table, header.cells[k].line).c_str(), k + 1, ENCODING_HINT);
 		name.resize(size);
 		names->push_back(std::move(name));
 	}
 	return 0;
 }
 
+// What a message about a missing column adds when the header's names are
+// quoted in a tab table, whose quotes were read as bytes.
+const char *quoted_names_hint(const Table &table, const std::vector<std::string> &header)
+{
+	if (table.quotes || table.delimiter != '\t')
+		return "";
+	for (const std::string &name : header)
+		if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+			return "; a tab table's quotes are bytes, and -q reads them as quotes";
+	return "";
+}
+
 // Finds each kept cell's column by its name, refusing a name the header
 // gives twice, as either could be meant; a failure's status, or 0.
-int find_columns(Columns &c, const std::vector<std::string> &header, FILE *err)
+int find_columns(Columns &c, const Table &table, const std::vector<std::string> &header, FILE *err)
 {
 	for (size_t cell = 0; cell < c.names.size(); cell++) {
 		const std::string &wanted = c.names[cell];
@@ -68,7 +80,8 @@ int find_columns(Columns &c, const std::vector<std::string> &header, FILE *err)
 			std::string there;
 			for (const std::string &name : header)
 				there += (there.empty() ? "" : ", ") + quoted(name);
-			return fail(err, "no column %s; the header's columns are %s", quoted(wanted).c_str(), there.c_str());
+			return fail(err, "no column %s; the header's columns are %s%s", quoted(wanted).c_str(), there.c_str(),
+				quoted_names_hint(table, header));
 		}
 		if (found >= c.shape.cell_of.size())
 			c.shape.cell_of.resize(found + 1, -1);
@@ -95,8 +108,11 @@ int choose_columns(const Options &o, Table &table, Columns &c, FILE *err)
 	}
 	table.quotes = !o.raw;
 	table.delimiter = o.delimiter != '\0' ? o.delimiter : find_delimiter(table);
+	if (table.delimiter == '\t' && !o.quoted)
+		table.quotes = false;
 	std::vector<std::string> header;
 	if (int status = read_header(o, table, &header, err); status != 0)
 		return status;
-	return find_columns(c, header, err);
+	c.header_fields = header.size();
+	return find_columns(c, table, header, err);
 }

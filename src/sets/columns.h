@@ -25,11 +25,13 @@ struct Columns {
 	std::vector<std::string> names;
 	std::vector<size_t> source;
 	RowShape shape;
+	size_t header_fields = 0; // the header row's fields
 };
 
-// Sets the table's delimiter and quotes as the options say, reads its
-// header row (a plain list has none) and finds each kept cell's column in
-// it; a failure's status, said on err, or 0.
+// Sets the table's delimiter and quotes as the options say (a tab table's
+// quotes are bytes, as tab-separated text has no quoting, unless -q),
+// reads its header row (a plain list has none) and finds each kept cell's
+// column in it; a failure's status, said on err, or 0.
 int choose_columns(const Options &o, Table &table, Columns &columns, FILE *err);
 
 #endif

@@ -19,12 +19,19 @@ int fail(FILE *err, const char *format, ...)
 	return 1;
 }
 
-std::string location_of(const Table &table)
+std::string location_of(const Table &table, uint64_t breaks)
 {
-	std::string at = "row " + std::to_string(table.row);
-	if (table.row_line != table.row)
-		at += " (line " + std::to_string(table.row_line) + ")";
-	return at;
+	return "line " + std::to_string(table.row_line + breaks);
+}
+
+std::string plural(uint64_t n, const char *one, const char *many)
+{
+	return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+const char *input_name(const Options &o)
+{
+	return o.file.empty() ? "standard input" : o.file.c_str();
 }
 
 std::string quoted(std::string_view text)

@@ -4,11 +4,13 @@
 #ifndef CENSUS_SETS_MESSAGES_H
 #define CENSUS_SETS_MESSAGES_H
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "sets/block.h"
+#include "sets/options.h"
 
 // The remedy for bytes that are not UTF-8, said after them.
 extern const char ENCODING_HINT[];
@@ -17,9 +19,17 @@ extern const char ENCODING_HINT[];
 // own, and returns the status to exit with.
 int fail(FILE *err, const char *format, ...);
 
-// "row N", with the line it began on when quoted line breaks came before,
-// so that an editor's line numbers find it too.
-std::string location_of(const Table &table);
+// "line N": the line of the file that the last row read begins on, or
+// with breaks, the line breaks of the row before a cell, that the cell
+// begins on, as an editor numbers lines (blank ones, and those inside
+// quoted cells, too).
+std::string location_of(const Table &table, uint64_t breaks = 0);
+
+// "n one" or "n many", as n is 1 or not.
+std::string plural(uint64_t n, const char *one, const char *many);
+
+// The table's name in a message: its file, or standard input.
+const char *input_name(const Options &options);
 
 // text in single quotes, a NUL byte shown as \0, as a message cannot hold one.
 std::string quoted(std::string_view text);

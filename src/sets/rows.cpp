@@ -24,30 +24,95 @@ bool cell_utf8(Encoding encoding, std::string_view text, char *into, size_t *siz
 // Fails on a cell its encoding does not allow, naming where it is.
 int fail_encoding(const Rows &rows, const Table &table, size_t cell, std::string_view text)
 {
-	// A plain list has no columns, and its rows are its lines.
-	std::string at = rows.o.list ? "line " + std::to_string(table.row)
-	                             : location_of(table) + ", column " + quoted(rows.columns.names[cell]);
+	// A plain list has no columns.
+	std::string at = location_of(table, rows.cells.cells[rows.columns.source[cell]].line);
+	if (!rows.o.list)
+		at += ", column " + quoted(rows.columns.names[cell]);
 	if (text.find('\0') != std::string_view::npos)
 		return fail(rows.err, "%s: a NUL byte, which would end the name there", at.c_str());
 	return fail(rows.err, "%s: bytes that are not UTF-8; %s", at.c_str(), ENCODING_HINT);
 }
 
-// The count of a row: a whole number of 0 or more; false when it is not one.
-bool parse_count(std::string_view text, uint64_t *count)
+// What a count cell holds.
+enum class Count { whole, not_whole, too_large };
+
+// The count of a row: a whole number of 0 or more in decimal digits, a
+// point and zeros after them allowed, as pandas writes an integer column
+// that held a missing value (2.0); too_large past what census counts.
+Count parse_count(std::string_view text, uint64_t *count)
 {
-	if (text.empty())
-		return false;
+	size_t digits = 0;
+	while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
+		digits++;
+	if (digits == 0)
+		return Count::not_whole;
+	if (digits < text.size()) {
+		if (text[digits] != '.' || text.find_first_not_of('0', digits + 1) != std::string_view::npos)
+			return Count::not_whole;
+	}
 	uint64_t n = 0;
-	for (char c : text) {
-		if (c < '0' || c > '9')
-			return false;
+	for (char c : text.substr(0, digits)) {
 		auto digit = static_cast<uint64_t>(c - '0');
-		if (n > (UINT64_MAX - digit) / 10)
-			return false;
+		if (n > (static_cast<uint64_t>(INT64_MAX) - digit) / 10)
+			return Count::too_large;
 		n = n * 10 + digit;
 	}
 	*count = n;
-	return true;
+	return Count::whole;
+}
+
+// Whether a trimmed cell is one of the texts --missing names, compared
+// in UTF-8, as the options are.
+bool is_missing(Rows &rows, std::string_view text)
+{
+	if (rows.o.missing.empty())
+		return false;
+	if (rows.o.encoding != Encoding::utf8) {
+		rows.missing_room.resize(utf8_room(rows.o.encoding, text.size()));
+		text = std::string_view(rows.missing_room.data(), to_utf8(rows.o.encoding, text, rows.missing_room.data()));
+	}
+	for (const std::string &missing : rows.o.missing)
+		if (text == missing)
+			return true;
+	return false;
+}
+
+// Whether a kept cell has a value: the row reaches it, and it is neither
+// empty nor missing.
+bool has_value(Rows &rows, size_t cell, std::string_view text)
+{
+	return rows.cells.cells[rows.columns.source[cell]].bytes != nullptr && !text.empty() && !is_missing(rows, text);
+}
+
+// The count of the row at hand into *count; a failure's status, or 0.
+int read_count(Rows &rows, const Table &table, uint64_t *count)
+{
+	std::string_view text = rows.texts[COUNT_CELL];
+	const Columns &c = rows.columns;
+	std::string at = location_of(table, rows.cells.cells[c.source[COUNT_CELL]].line) + ", column " +
+		quoted(c.names[COUNT_CELL]);
+	if (text.empty() || is_missing(rows, text)) {
+		if (rows.o.empty_count) {
+			rows.empty_counts++;
+			*count = *rows.o.empty_count;
+			return 0;
+		}
+		if (text.empty())
+			return fail(rows.err, "%s: the count is empty; --empty-count=N reads an empty count as N, "
+				"0 to skip its row", at.c_str());
+		return fail(rows.err, "%s: the count %s is missing; --empty-count=N reads a missing count as N, "
+			"0 to skip its row", at.c_str(), quoted(text).c_str());
+	}
+	switch (parse_count(text, count)) {
+	case Count::whole:
+		return 0;
+	case Count::too_large:
+		return fail(rows.err, "%s: the count %s is too large: census counts up to %lld names in a data set",
+			at.c_str(), quoted(text).c_str(), static_cast<long long>(INT64_MAX));
+	case Count::not_whole:
+		break;
+	}
+	return fail(rows.err, "%s: the count %s is not a whole number of 0 or more", at.c_str(), quoted(text).c_str());
 }
 
 } // namespace
@@ -77,19 +142,26 @@ int add_row(Rows &rows, const Table &table)
 			continue;
 		text[cell] = trim_cell(rows.cells.cells[c.source[cell]], rows.trimmed[cell], rows.trims);
 	}
+	// A row whose group or name has no value is skipped, and one too short
+	// to reach its count; an empty count is as --empty-count says.
 	for (size_t cell = FIRST_GROUP_CELL; cell < kept; cell++)
-		if (text[cell].empty()) {
+		if (!has_value(rows, cell, text[cell])) {
 			rows.skipped[cell]++;
 			return 0;
 		}
-	if (text[NAME_CELL].empty()) {
+	if (!has_value(rows, NAME_CELL, text[NAME_CELL])) {
 		rows.skipped[NAME_CELL]++;
 		return 0;
 	}
 	uint64_t count = 1;
-	if (!o.weight.empty() && !parse_count(text[COUNT_CELL], &count))
-		return fail(rows.err, "%s, column %s: the count %s is not a whole number of 0 or more",
-			location_of(table).c_str(), quoted(c.names[COUNT_CELL]).c_str(), quoted(text[COUNT_CELL]).c_str());
+	if (!o.weight.empty()) {
+		if (rows.cells.cells[c.source[COUNT_CELL]].bytes == nullptr) {
+			rows.skipped[COUNT_CELL]++;
+			return 0;
+		}
+		if (int status = read_count(rows, table, &count); status != 0)
+			return status;
+	}
 	// The key is made in room that only grows, as a string resized for
 	// each cell would zero its bytes first.
 	size_t key_size = 0, used = 0, size;
@@ -115,8 +187,8 @@ int add_row(Rows &rows, const Table &table)
 			ch = ch == '\n' ? ' ' : ch;
 		if (!group.empty())
 			group = " of the group " + quoted(group.substr(0, group.size() - 1));
-		return fail(rows.err, "%s: the counts%s add up to more than census counts, %lld", location_of(table).c_str(),
-			group.c_str(), static_cast<long long>(INT64_MAX));
+		return fail(rows.err, "%s: the counts%s add up to more than %lld, the most census counts",
+			location_of(table).c_str(), group.c_str(), static_cast<long long>(INT64_MAX));
 	}
 	return 0;
 }
@@ -128,20 +200,18 @@ void add_blank_line(Rows &rows)
 
 void print_summary(const Rows &rows)
 {
-	auto plural = [](uint64_t n, const char *one, const char *many) {
-		return std::to_string(n) + " " + (n == 1 ? one : many);
-	};
 	FILE *err = rows.err;
 	if (rows.trims.folded > 0)
-		std::fprintf(err, "census-sets: %s a line break, folded to a space\n",
-			plural(rows.trims.folded, "cell held", "cells held").c_str());
+		std::fprintf(err, "census-sets: folded the line breaks in %s to spaces\n",
+			plural(rows.trims.folded, "cell", "cells").c_str());
 	if (rows.trims.trimmed > 0)
-		std::fprintf(err, "census-sets: %s blanks around it, trimmed\n",
-			plural(rows.trims.trimmed, "cell had", "cells had").c_str());
+		std::fprintf(err, "census-sets: trimmed the blanks around %s\n",
+			plural(rows.trims.trimmed, "cell", "cells").c_str());
 	if (rows.o.list) {
 		if (rows.skipped[NAME_CELL] > 0)
-			std::fprintf(err, "census-sets: skipped %s\n",
-				plural(rows.skipped[NAME_CELL], "empty line", "empty lines").c_str());
+			std::fprintf(err, "census-sets: skipped %s\n", rows.o.missing.empty()
+				? plural(rows.skipped[NAME_CELL], "empty line", "empty lines").c_str()
+				: plural(rows.skipped[NAME_CELL], "line with no name", "lines with no name").c_str());
 		return;
 	}
 	const std::vector<std::string> &names = rows.columns.names;
@@ -149,7 +219,12 @@ void print_summary(const Rows &rows)
 		if (rows.skipped[cell] > 0)
 			std::fprintf(err, "census-sets: skipped %s with no %s\n",
 				plural(rows.skipped[cell], "row", "rows").c_str(), names[cell].c_str());
-	if (rows.skipped[NAME_CELL] > 0)
-		std::fprintf(err, "census-sets: skipped %s with no %s\n",
-			plural(rows.skipped[NAME_CELL], "row", "rows").c_str(), names[NAME_CELL].c_str());
+	for (size_t cell : {NAME_CELL, COUNT_CELL})
+		if (rows.skipped[cell] > 0)
+			std::fprintf(err, "census-sets: skipped %s with no %s\n",
+				plural(rows.skipped[cell], "row", "rows").c_str(), names[cell].c_str());
+	if (rows.empty_counts > 0)
+		std::fprintf(err, "census-sets: %s no count, read as %llu\n",
+			plural(rows.empty_counts, "row had", "rows had").c_str(),
+			static_cast<unsigned long long>(*rows.o.empty_count));
 }

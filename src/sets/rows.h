@@ -25,7 +25,10 @@ struct Rows {
 	RowCells cells{};                      // the row at hand, as next_row read it
 	Groups groups{};
 	TrimStats trims{};
-	std::vector<uint64_t> skipped{};       // rows left out for an empty cell, by cell
+	std::vector<uint64_t> skipped{};       // rows left out for a cell empty, missing or past
+	                                       // the row's end, by cell
+	uint64_t empty_counts = 0;             // counts read as --empty-count says
+	std::string missing_room{};            // a cell in UTF-8, to compare with --missing
 	std::string key_room{};                // the group's key of the row at hand in its
 	                                       // front, room that only grows
 	std::vector<std::string> trimmed{};    // a trimmed cell that needed a copy, by cell

@@ -11,6 +11,7 @@
 #include "common/byte_order_mark.h"
 #include "common/output.h"
 #include "sets/columns.h"
+#include "sets/fields.h"
 #include "sets/groups.h"
 #include "sets/messages.h"
 #include "sets/rows.h"
@@ -25,7 +26,37 @@ struct Run {
 	Table table;
 	Columns columns{};
 	Rows rows{o, columns, err};
+	FieldCounts fields{};
+	RowCells first{}; // the first row, read whole, as its fields decide the shape
 };
+
+// The message for a quote never closed, with the remedy for its table.
+int fail_unterminated(const Run &run)
+{
+	const char *remedy = run.table.delimiter == '\t' ? "read it without -q" : "read it with -r";
+	return fail(run.err, "%s: a quote opened here is never closed, so the rest of the input would be one cell; "
+		"if the file's quotes are plain bytes, %s", location_of(run.table).c_str(), remedy);
+}
+
+// Reads the first row whole and decides from its fields whether the rows
+// carry row names, moving the shape a field on when they do; then puts
+// the row's kept fields where add_row finds them.
+Row first_row(Run &run)
+{
+	RowShape all;
+	all.all = true;
+	Row got = next_row(run.table, all, run.first);
+	if (got != Row::row)
+		return got;
+	run.fields.header = run.columns.header_fields;
+	run.fields.tab_bytes = run.table.delimiter == '\t' && !run.table.quotes;
+	if (decide_row_names(run.fields, run.table, run.first.fields)) {
+		std::vector<int> &cell_of = run.columns.shape.cell_of;
+		cell_of.insert(cell_of.begin(), -1);
+	}
+	keep_fields(run.first, run.columns.shape, run.rows.cells);
+	return got;
+}
 
 // Reads the whole table into run.rows; a failure's status, or 0.
 int read_table(Run &run)
@@ -35,16 +66,24 @@ int read_table(Run &run)
 		return fail(run.err, "the input is UTF-16 (it begins with a byte order mark): convert it to UTF-8, "
 			ICONV_REMEDY " or PowerShell's -Encoding utf8");
 	case Start::read_error:
-		return fail(run.err, "read error: %s", std::strerror(run.table.error));
+		return fail(run.err, "%s: read error: %s", input_name(run.o), std::strerror(run.table.error));
 	case Start::ok:
 		break;
 	}
 	if (int status = choose_columns(run.o, run.table, run.columns, run.err); status != 0)
 		return status;
 	prepare_rows(run.rows);
+	bool first = !run.o.list; // a plain list has no header to count fields against
 	for (;;) {
-		switch (next_row(run.table, run.columns.shape, run.rows.cells)) {
+		Row got = first ? first_row(run) : next_row(run.table, run.columns.shape, run.rows.cells);
+		switch (got) {
 		case Row::row:
+			first = false;
+			if (!run.o.list) {
+				int status = check_fields(run.fields, run.o, run.table, run.rows.cells.fields, run.err);
+				if (status != 0)
+					return status;
+			}
 			if (int status = add_row(run.rows, run.table); status != 0)
 				return status;
 			break;
@@ -54,25 +93,31 @@ int read_table(Run &run)
 		case Row::end:
 			return 0;
 		case Row::read_error:
-			return fail(run.err, "read error: %s", std::strerror(run.table.error));
+			return fail(run.err, "%s: read error: %s", input_name(run.o), std::strerror(run.table.error));
 		case Row::unterminated:
-			return fail(run.err, "%s: a quote opened in this row is never closed, so the rest of the input "
-				"would be one cell; if the file's quotes are plain bytes, as in tab-separated dumps, read it with -r",
-				location_of(run.table).c_str());
+			return fail_unterminated(run);
 		}
 	}
 }
 
-// Writes the groups and the data sets; a failure's status, or 0.
-int write_groups_and_sets(Run &run, int out, int groups_out)
+// Writes the groups, puts their file in place, then writes the data
+// sets; a failure's status, or 0.
+int write_groups_and_sets(Run &run, int out, Replacement *groups_file)
 {
 	static char block[OUTPUT_SIZE];
 	Groups &groups = run.rows.groups;
-	if (groups_out != -1) {
-		Output group_keys{groups_out, block, sizeof block};
+	if (groups_file != nullptr) {
+		const char *path = run.o.groups_file.c_str();
+		if (int error = open_replacement(*groups_file); error != 0)
+			return fail(run.err, "%s: %s", path, std::strerror(error));
+		Output group_keys{groups_file->fd, block, sizeof block};
 		write_group_keys(groups, group_keys);
-		if (!flush(group_keys))
-			return fail(run.err, "%s: %s", run.o.groups_file.c_str(), std::strerror(group_keys.error));
+		if (!flush(group_keys)) {
+			abandon_replacement(*groups_file);
+			return fail(run.err, "%s: %s", path, std::strerror(group_keys.error));
+		}
+		if (int error = commit_replacement(*groups_file); error != 0)
+			return fail(run.err, "%s: %s", path, std::strerror(error));
 	}
 	Output sets{out, block, sizeof block};
 	write_sets(groups, sets);
@@ -83,19 +128,22 @@ int write_groups_and_sets(Run &run, int out, int groups_out)
 
 } // namespace
 
-int sets_run(const Options &o, int in, int out, int groups_out, FILE *err, size_t read_size)
+int sets_run(const Options &o, int in, int out, Replacement *groups, FILE *err, size_t read_size)
 {
 	Run run{o, err, Table{in, read_size}};
 	int status;
 	try {
 		status = read_table(run);
 		if (status == 0) {
+			print_field_summary(run.fields, run.err);
 			print_summary(run.rows);
-			status = write_groups_and_sets(run, out, groups_out);
+			status = write_groups_and_sets(run, out, groups);
 		}
 	} catch (const std::bad_alloc &) {
 		status = fail(err, "out of memory");
 	}
+	if (groups != nullptr)
+		abandon_replacement(*groups); // after a failure; once committed there is nothing left
 	close_table(run.table);
 	free_groups(run.rows.groups);
 	return status;

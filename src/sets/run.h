@@ -6,13 +6,16 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "common/replacing.h"
 #include "sets/block.h"
 #include "sets/options.h"
 
-// Reads the table from in, writes census's input to out and, when
-// groups_out is not -1, the groups to it; messages go to err. Returns the
-// exit status: nothing is written to out unless the whole table was read.
-int sets_run(const Options &options, int in, int out, int groups_out, FILE *err,
+// Reads the table from in, writes census's input to out and, when groups
+// is not nullptr, the groups to it; messages go to err. Returns the exit
+// status: nothing is written to out or to groups unless the whole table
+// was read, and the groups are in place before census's input is written,
+// so that a reader that waits for census finds them.
+int sets_run(const Options &options, int in, int out, Replacement *groups, FILE *err,
 	size_t read_size = TABLE_READ_SIZE);
 
 #endif

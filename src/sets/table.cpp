@@ -59,14 +59,15 @@ Parse closing_quote(const Table &t, size_t from, size_t *close, bool *doubled)
 }
 
 // Passes the rest of a row from block[p], fields no one keeps, reading
-// only their quotes and line breaks.
-Parse skip_rest_of_row(const Table &t, size_t p, size_t *next, uint64_t *breaks)
+// only their quotes and line breaks; *delimiters counts those that end
+// its fields.
+Parse skip_rest_of_row(const Table &t, size_t p, size_t *next, uint64_t *breaks, size_t *delimiters)
 {
 	const char *b = t.block;
 	size_t len = t.len, start = p; // a field begins at start
 	char quote = t.quotes ? '"' : '\n';
 	for (;;) {
-		size_t k = memchr3(b, p, len, quote, '\n', '\r');
+		size_t k = memchr3_tally(b, p, len, quote, '\n', '\r', t.delimiter, delimiters);
 		if (k == len) {
 			if (!t.ended)
 				return Parse::need_more;
@@ -98,7 +99,8 @@ Parse skip_rest_of_row(const Table &t, size_t p, size_t *next, uint64_t *breaks)
 }
 
 // Parses the row at t.pos. Complete: the row ends before *next, and
-// *breaks line breaks stood inside its quotes.
+// *breaks line breaks stood inside its quotes; unterminated: *breaks
+// stood before the quote that opened.
 Parse parse_row(const Table &t, const RowShape &shape, RowCells &out, size_t *next, uint64_t *breaks)
 {
 	const char *b = t.block;
@@ -116,8 +118,10 @@ Parse parse_row(const Table &t, const RowShape &shape, RowCells &out, size_t *ne
 	}
 	for (size_t field = 0;; field++) {
 		if (!shape.all && field >= shape.cell_of.size()) {
-			out.fields = field + 1; // at least: the rest are not counted
-			return skip_rest_of_row(t, p, next, breaks);
+			size_t delimiters = 0;
+			Parse got = skip_rest_of_row(t, p, next, breaks, &delimiters);
+			out.fields = field + 1 + delimiters;
+			return got;
 		}
 		int into = -1;
 		if (shape.all) {
@@ -131,7 +135,7 @@ Parse parse_row(const Table &t, const RowShape &shape, RowCells &out, size_t *ne
 			}
 		} else if (field < shape.cell_of.size())
 			into = shape.cell_of[field];
-		Cell cell{b + p, 0, false};
+		Cell cell{b + p, 0, false, *breaks};
 		if (t.quotes && p < len && b[p] == '"') {
 			size_t from = p + 1, close = 0;
 			bool doubled = false;
@@ -146,7 +150,7 @@ Parse parse_row(const Table &t, const RowShape &shape, RowCells &out, size_t *ne
 				return Parse::need_more;
 			if (into >= 0) {
 				if (!doubled && end == tail)
-					cell = Cell{b + from, close - from, inside > 0};
+					cell = Cell{b + from, close - from, inside > 0, cell.line};
 				else {
 					std::string &s = out.scratch[static_cast<size_t>(into)];
 					s.clear();
@@ -155,7 +159,7 @@ Parse parse_row(const Table &t, const RowShape &shape, RowCells &out, size_t *ne
 						k += b[k] == '"'; // the second of a doubled quote
 					}
 					s.append(b + tail, end - tail);
-					cell = Cell{s.data(), s.size(), inside > 0};
+					cell = Cell{s.data(), s.size(), inside > 0, cell.line};
 				}
 			}
 			p = end;
@@ -211,7 +215,7 @@ Row next_row(Table &t, const RowShape &shape, RowCells &cells)
 			return cells.fields == 0 ? Row::blank : Row::row;
 		case Parse::unterminated:
 			t.row++;
-			t.row_line = t.line;
+			t.row_line = t.line + breaks;
 			return Row::unterminated;
 		case Parse::need_more:
 			if (!refill_table(t))
@@ -221,4 +225,14 @@ Row next_row(Table &t, const RowShape &shape, RowCells &cells)
 			break;
 		}
 	}
+}
+
+void keep_fields(const RowCells &whole, const RowShape &shape, RowCells &kept)
+{
+	for (Cell &cell : kept.cells)
+		cell = Cell{};
+	for (size_t field = 0; field < whole.fields && field < shape.cell_of.size(); field++)
+		if (int into = shape.cell_of[field]; into >= 0)
+			kept.cells[static_cast<size_t>(into)] = whole.cells[field];
+	kept.fields = whole.fields;
 }

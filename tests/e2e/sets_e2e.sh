@@ -4,7 +4,10 @@
 # census input, messages and status each must give. With crlf it is a
 # Windows program, whose messages end in CR LF; its census input ends its
 # lines in LF everywhere. A case whose arguments hold -l GROUPS writes the
-# groups there, and its expected output shows them after a line "-l:".
+# groups there, and its expected output shows them after a line "-l:";
+# groups_before, when set, is the file's text before the run. TABLE in the
+# arguments is the input as a file named, not standard input, and WORK in
+# the expected messages the folder it is in.
 set -u
 sets=${1:?usage: sets_e2e.sh path/to/census-sets [lf|crlf] [path/to/census]}
 line_end=${2:-lf}
@@ -38,19 +41,22 @@ census_input=yes # what a case writes on success is census's input
 # input, stdout, status and stderr as printf %b strings. What census-sets
 # writes census must read, so a case that succeeds is run through census
 # when one is given.
+groups_before=
 row() { # name arguments input expected-stdout expected-status [expected-stderr]
 	local args=() a
 	for a in $2; do
 		[ "$a" = GROUPS ] && a=$work/groups
+		[ "$a" = TABLE ] && a=$work/in
 		args+=("$(printf '%b' "$a")")
 	done
 	rm -f "$work/groups"
+	[ -n "$groups_before" ] && printf '%b' "$groups_before" >"$work/groups"
 	printf '%b' "$3" >"$work/in"
 	run_sets "${args[@]}"
 	local status=$?
 	[ -e "$work/groups" ] && { echo "-l:"; cat "$work/groups"; } >>"$work/out"
 	printf '%b' "$4" >"$work/want"
-	printf '%b' "${6:-}" | as_written >"$work/want_err"
+	printf '%b' "${6:-}" | sed "s|WORK|$work|g" | as_written >"$work/want_err"
 	if cmp -s "$work/out" "$work/want" && cmp -s "$work/err" "$work/want_err" && [ "$status" = "$5" ]; then
 		check "$1" 0
 	else
@@ -65,7 +71,11 @@ $(diff "$work/want_err" "$work/err" | head -6)"
 }
 
 notutf8="bytes that are not UTF-8; if the file is in Windows's code page 1252, read it with -e cp1252, or with -e latin1 for ISO-8859-1"
-open_quote="a quote opened in this row is never closed, so the rest of the input would be one cell; if the file's quotes are plain bytes, as in tab-separated dumps, read it with -r"
+open_quote="a quote opened here is never closed, so the rest of the input would be one cell; if the file's quotes are plain bytes, read it with -r"
+folded='census-sets: folded the line breaks in 1 cell to spaces\n'
+ragged="quote the cells that hold the delimiter, or leave out the fields past the header's with --ragged"
+tab_q="; if the table's cells are quoted, as Excel's tab export writes them, -q reads the quotes"
+row_names="has one field more than the header, as R writes row names: the first field of each row is read as its row name, and left out"
 
 #   name   arguments   input   stdout   status   [stderr]
 row 'comma export, a set a site in the order sites come' '-n Species -g Site -l GROUPS' \
@@ -79,9 +89,15 @@ row 'semicolons, decimal commas' '-n Esp\xc3\xa8ce -g Site' \
 	'Site;Esp\xc3\xa8ce;Poids\nMarais;H\xc3\xa9ron;1,5\nMarais;Foulque;0,75\n' \
 	'1\n\nH\xc3\xa9ron\nFoulque\n' 0
 row 'pipes' '-n b' 'a|b|c\n1|x|2\n3|y|4\n' '1\n\nx\ny\n' 0
-row 'tabs, a quoted cell holding a tab and a quote' '-n Name -g Site' \
+row 'tabs, -q: a quoted cell holding a tab and a quote' '-q -n Name -g Site' \
 	'Site\tName\tNote\nM\t"Heron\tGrey ""big"""\tx\nM\tCoot\t"a, b"\n' \
 	'1\n\nHeron\tGrey "big"\nCoot\n' 0
+row 'tabs without -q: quotes are bytes, and the row a field too long says -q' '-n Name -g Site' \
+	'Site\tName\tNote\nM\tCoot\t"a, b"\nM\t"Heron\tGrey ""big"""\tx\n' '' 1 \
+	"census-sets: line 3 has 4 fields, and the header 3: $ragged$tab_q\n"
+row 'the same, the quoted tab in the first row: taken for row names, and refused' '-n Name -g Site' \
+	'Site\tName\tNote\nM\t"Heron\tGrey ""big"""\tx\nM\tCoot\t"a, b"\n' '' 1 \
+	"census-sets: line 3 has 3 fields, but line 2 has 4, one more than the header, as R writes row names: quote the cells that hold the delimiter, or read each row as line 2 with --ragged$tab_q\n"
 row 'delimiter given, not the one found' '-d ; -n c' 'a,b;c\n1,2;3\n' '1\n\n3\n' 0
 row 'blank lines before a semicolon header' '-n b' '\xef\xbb\xbf\r\n\r\na;b\r\n1;x\r\n' '1\n\nx\n' 0
 row 'a quote inside a header cell is a byte' '-n Species' 'Size 5";Species;Site\n1;"Heron, Grey";M\n' \
@@ -90,17 +106,53 @@ row 'delimiter given as tab' '-d tab -n b' 'a\tb\n1\t2;3\n' '1\n\n2;3\n' 0
 row 'a cell over three lines, folded; blanks trimmed' '-n Species -g Site' \
 	'Site,Species\nMarsh,"Heron,\n  Grey\r\n\r\n(juv.)"\n Marsh ,Coot \n' \
 	'1\n\nHeron, Grey (juv.)\nCoot\n' 0 \
-	'census-sets: 1 cell held a line break, folded to a space\ncensus-sets: 2 cells had blanks around it, trimmed\n'
+	"${folded}census-sets: trimmed the blanks around 2 cells\n"
 row 'byte order mark and CR LF' '-n Species -g Site -l GROUPS' \
 	'\xef\xbb\xbfSite,Species\r\nMarsh,Heron\r\nSpit,"Heron\r\nGrey"\r\n' \
-	'2\n\nHeron\n\nHeron Grey\n-l:\nMarsh\nSpit\n' 0 'census-sets: 1 cell held a line break, folded to a space\n'
+	'2\n\nHeron\n\nHeron Grey\n-l:\nMarsh\nSpit\n' 0 "$folded"
 row 'CR alone ends a row, as old Macs wrote' '-n b' 'a,b\r1,x\r2,y\r' '1\n\nx\ny\n' 0
 row 'no final line break' '-n b' 'a,b\n1,x\n2,y' '1\n\nx\ny\n' 0
 row 'empty cells skip their rows, blank lines are no rows' '-n Species -g Site' \
 	'Site,Species\nMarsh,\n,Heron\n\n\r\nMarsh, \nMarsh,Coot\n,\n' '1\n\nCoot\n' 0 \
-	'census-sets: 1 cell had blanks around it, trimmed\ncensus-sets: skipped 2 rows with no Site\ncensus-sets: skipped 2 rows with no Species\n'
+	'census-sets: trimmed the blanks around 1 cell\ncensus-sets: skipped 2 rows with no Site\ncensus-sets: skipped 2 rows with no Species\n'
 row 'short rows lack their last cells' '-n c -g a' 'a,b,c\nx,1\nx,2,y\n' '1\n\ny\n' 0 \
-	'census-sets: skipped 1 row with no c\n'
+	'census-sets: 1 row has fewer fields than the header, the first on line 2\ncensus-sets: skipped 1 row with no c\n'
+row 'a short row that reaches its columns is read, and counted' '-n a' 'a,b,c\n\nx,1\ny\n' '1\n\nx\ny\n' 0 \
+	'census-sets: 2 rows have fewer fields than the header, the first on line 3\n'
+row 'short rows in a tab table say -q' '-n b' 'a\tb\tc\n1\t"x\ny"\t2\n' '1\n\n"x\n2\n' 0 \
+	"census-sets: 2 rows have fewer fields than the header, the first on line 2$tab_q\n"
+row 'a short row lacking its count is skipped, not an error' '-n b -w c' 'a,b,c\n1,x\n2,y,3\n' '1\n\ny\ny\ny\n' 0 \
+	'census-sets: 1 row has fewer fields than the header, the first on line 2\ncensus-sets: skipped 1 row with no c\n'
+
+# Field counts: R's row names, and rows a delimiter too long.
+row "R's write.table with tabs: the header one field short, row names" '-n Species -g Plot' \
+	'Plot\tSpecies\n1\tP1\tOak\n2\tP1\tAsh\n3\tP2\tOak\n' '2\n\nOak\nAsh\n\nOak\n' 0 \
+	"census-sets: line 2 $row_names\n"
+row "R's write.table quoted, read with -q" '-q -n Species -g Plot -l GROUPS' \
+	'"Plot"\t"Species"\n"1"\t"P1"\t"Oak"\n"2"\t"P2"\t"Ash"\n' '2\n\nOak\n\nAsh\n-l:\nP1\nP2\n' 0 \
+	"census-sets: line 2 $row_names\n"
+row "R's quoted tabs without -q: the header's quotes, and -q named" '-n Species -g Plot' \
+	'"Plot"\t"Species"\n"1"\t"P1"\t"Oak"\n' '' 1 \
+	"census-sets: no column 'Species'; the header's columns are '\"Plot\"', '\"Species\"'; a tab table's quotes are bytes, and -q reads them as quotes\n"
+row "pandas's index without a label, commas, after blank lines" '-n Species' \
+	'\n\nPlot,Species\n0,P1,Oak\n\n1,P2,Ash\n' '1\n\nOak\nAsh\n' 0 "census-sets: line 4 $row_names\n"
+row 'an unquoted comma moves a row: refused' '-n Species -g Site' \
+	'Site,Species,Count\nA,Heron,2\nA,Heron, Grey,1\nB,Heron,3\n' '' 1 \
+	"census-sets: line 3 has 4 fields, and the header 3: $ragged\n"
+row 'the same, --ragged: the row read as far as the header goes, and said' '--ragged -n Species -g Site' \
+	'Site,Species,Count\nA,Heron,2\nA,Heron, Grey,1\nB,Heron,3\n' '2\n\nHeron\nHeron\n\nHeron\n' 0 \
+	"census-sets: 1 row has more fields than the header, the first on line 3: the fields past the header's were left out\n"
+row 'an unquoted comma in the first row only: read as row names, then refused' '-n Species' \
+	'Site,Species\nA,Heron, Grey\nB,Coot\n' '' 1 \
+	"census-sets: line 3 has 2 fields, but line 2 has 3, one more than the header, as R writes row names: quote the cells that hold the delimiter, or read each row as line 2 with --ragged\n"
+row 'first rows short, then one too long: no row names, refused' '-n a' 'a,b,c\nx,1\nx,2,y,z\n' '' 1 \
+	"census-sets: line 3 has 4 fields, and the header 3: $ragged\n"
+row 'two fields more than the header: no row names' '-n a' 'a,b\nx,1,2,3\n' '' 1 \
+	"census-sets: line 2 has 4 fields, and the header 2: $ragged\n"
+row 'row names, and a row without: refused, even past the kept columns' '-n a' 'a,b,c\nr1,x,1,2\nr2,y,1,2\nr3,z,1\n' '' 1 \
+	"census-sets: line 4 has 3 fields, but line 2 has 4, one more than the header, as R writes row names: quote the cells that hold the delimiter, or read each row as line 2 with --ragged\n"
+row 'fields counted past quoted cells no one keeps' '-n a' 'a,b,c\nx,"1,\n2",3\ny,"1,2",3,4\n' '' 1 \
+	"census-sets: line 4 has 4 fields, and the header 3: $ragged\n"
 row 'quoted header' '-n Common\x20name -g Site' \
 	'"Site","Common name"\n"Marsh","Heron"\n' '1\n\nHeron\n' 0
 row 'quoted header, column name with a comma' '-n Name,Latin' \
@@ -116,73 +168,106 @@ row 'missing column' '-n Species -g Location' 'Site,Species,Count\nM,Heron,1\n' 
 	"census-sets: no column 'Location'; the header's columns are 'Site', 'Species', 'Count'\n"
 row 'column names are exact' '-n species' 'Species\nHeron\n' '' 1 \
 	"census-sets: no column 'species'; the header's columns are 'Species'\n"
-row 'unterminated quote' '-n b' 'a,b\n1,x\n2,"y\n3,z\n' '' 1 "census-sets: row 3: $open_quote\n"
+row 'unterminated quote' '-n b' 'a,b\n1,x\n2,"y\n3,z\n' '' 1 "census-sets: line 3: $open_quote\n"
 row 'unterminated quote after a quoted line break' '-n b' 'a,b\n1,"x\ny"\n2,"y\n' '' 1 \
-	"census-sets: row 3 (line 4): $open_quote\n"
+	"census-sets: line 4: $open_quote\n"
+row 'unterminated quote in a field no one keeps, after a quoted line break' '-n a' 'a,b,c\n1,"x\ny","z\n' '' 1 \
+	"census-sets: line 3: $open_quote\n"
 row 'quote at the end of input closes the cell' '-n b' 'a,b\n1,"x"' '1\n\nx\n' 0
 row 'text after a closing quote is kept' '-n b' 'a,b\n1,"x"y z\n' '1\n\nxy z\n' 0
 row 'tab dump whose cells begin with quotes, -r' '-r -n b -g a' \
 	'a\tb\n1\t"Big" Creek\n1\t"x\n2\ty\n' '2\n\n"Big" Creek\n"x\n\ny\n' 0
-row 'the same dump without -r' '-n b -g a' 'a\tb\n1\t"Big" Creek\n1\t"x\n2\ty\n' '' 1 \
-	"census-sets: row 3: $open_quote\n"
+row 'the same dump without -r: a tab table has no quoting' '-n b -g a' 'a\tb\n1\t"Big" Creek\n1\t"x\n2\ty\n' \
+	'2\n\n"Big" Creek\n"x\n\ny\n' 0
+row 'the same dump with -q: the quote is never closed' '-q -n b -g a' 'a\tb\n1\t"Big" Creek\n1\t"x\n2\ty\n' '' 1 \
+	"census-sets: line 3: a quote opened here is never closed, so the rest of the input would be one cell; if the file's quotes are plain bytes, read it without -q\n"
+row 'a tab table whose quoted cell holds a line break, as in the issue' '-n sp' 'sp\tnote\nA\t"x\nA\ty"\nB\tz\n' \
+	'1\n\nA\nA\nB\n' 0
+row 'the same with -q, as Excel writes tabs' '-q -n sp' 'sp\tnote\nA\t"x\nA\ty"\nB\tz\n' '1\n\nA\nB\n' 0
+row 'a tab given with -d reads quotes as bytes too' '-d tab -n b' 'a\tb\n1\t"x\n' '1\n\n"x\n' 0
+row '-r with commas: quotes are bytes' '-r -n b' 'a,b\n1,"x\n2,y"\n' '1\n\n"x\ny"\n' 0
 row 'counts of 0, 1 and many' '-n Species -g Site -w Count' \
 	'Site,Species,Count\nM,Heron,1\nM,Coot,0\nM,Teal,3\nS,Gull,0\nM,Heron, 2 \n' \
-	'2\n\nHeron\nTeal\nTeal\nTeal\nHeron\nHeron\n\n' 0 'census-sets: 1 cell had blanks around it, trimmed\n'
+	'2\n\nHeron\nTeal\nTeal\nTeal\nHeron\nHeron\n\n' 0 'census-sets: trimmed the blanks around 1 cell\n'
 row 'count with a decimal comma' '-n Species -w Count' 'Species;Count\nHeron;1,5\n' '' 1 \
-	"census-sets: row 2, column 'Count': the count '1,5' is not a whole number of 0 or more\n"
-for bad in -1 '' 2.0 1e3 +4 x; do
+	"census-sets: line 2, column 'Count': the count '1,5' is not a whole number of 0 or more\n"
+for bad in -1 1e3 +4 x 2.5 2.01 .0 2.0.0 '2.0 0' 0x10; do
 	row "bad count '$bad'" '-n Species -w Count' "Species,Count\nHeron,1\nCoot,$bad\n" '' 1 \
-		"census-sets: row 3, column 'Count': the count '$bad' is not a whole number of 0 or more\n"
+		"census-sets: line 3, column 'Count': the count '$bad' is not a whole number of 0 or more\n"
 done
+row "pandas's counts: 2.0 is 2, and 0.0 writes nothing" '-n Species -w Count' \
+	'Species,Count\nHeron,2.0\nCoot,1.\nTeal,0.0\nGull,3.000\n' '1\n\nHeron\nHeron\nCoot\nGull\nGull\nGull\n' 0
+row 'an empty count: an error, naming --empty-count' '-n Species -w Count' 'Species,Count\nHeron,1\nCoot,\n' '' 1 \
+	"census-sets: line 3, column 'Count': the count is empty; --empty-count=N reads an empty count as N, 0 to skip its row\n"
+row '--empty-count=0 skips the row, and says so' '-n Species -w Count --empty-count=0' \
+	'Species,Count\nHeron,2\nCoot, \nTeal,1\n' '1\n\nHeron\nHeron\nTeal\n' 0 \
+	'census-sets: trimmed the blanks around 1 cell\ncensus-sets: 1 row had no count, read as 0\n'
+row '--empty-count 1 counts the row once' '-n Species -w Count --empty-count 1' \
+	'Species,Count\nHeron,2\nCoot,\n' '1\n\nHeron\nHeron\nCoot\n' 0 'census-sets: 1 row had no count, read as 1\n'
+row "R's NA is a name unless --missing says" '-n sex -g island' \
+	'island,sex\nTorgersen,female\nTorgersen,NA\nTorgersen,male\n' '1\n\nfemale\nNA\nmale\n' 0
+row '--missing=NA: names, groups and counts' '-n sex -g island -w n --missing=NA --missing NULL --empty-count=0' \
+	'island,sex,n\nTorgersen,female,1\nTorgersen,NA,2\nNA,male,1\nTorgersen,male,NA\nBiscoe, NULL ,1\nBiscoe,NAN,1\n' \
+	'2\n\nfemale\n\nNAN\n' 0 \
+	'census-sets: trimmed the blanks around 1 cell\ncensus-sets: skipped 1 row with no island\ncensus-sets: skipped 2 rows with no sex\ncensus-sets: 1 row had no count, read as 0\n'
+row 'a missing count without --empty-count: an error' '-n sex -w n --missing=NA' 'sex,n\nmale,NA\n' '' 1 \
+	"census-sets: line 2, column 'n': the count 'NA' is missing; --empty-count=N reads a missing count as N, 0 to skip its row\n"
+row '--missing in a code page table' '-e cp1252 -n S --missing=n\xc3\xa9ant' 'S\nn\xe9ant\nx\n' '1\n\nx\n' 0 \
+	'census-sets: skipped 1 row with no S\n'
+row '--missing in a list' '--list --missing=NA' 'x\nNA\n\ny\n' '1\n\nx\ny\n' 0 'census-sets: skipped 2 lines with no name\n'
 row 'a skipped row needs no count' '-n Species -w Count' 'Species,Count\n,x\nHeron,2\n' '1\n\nHeron\nHeron\n' 0 \
 	'census-sets: skipped 1 row with no Species\n'
-row 'count past 64 bits' '-n Species -w Count' 'Species,Count\nHeron,18446744073709551616\n' '' 1 \
-	"census-sets: row 2, column 'Count': the count '18446744073709551616' is not a whole number of 0 or more\n"
+for big in 18446744073709551616 99999999999999999999 9223372036854775808 9223372036854775808.0; do
+	row "count $big: too large" '-n Species -w Count' "Species,Count\nHeron,$big\n" '' 1 \
+		"census-sets: line 2, column 'Count': the count '$big' is too large: census counts up to 9223372036854775807 names in a data set\n"
+done
 row 'counts that add up past what census counts' '-n Species -g Site -w Count' \
 	'Site,Species,Count\nM,Heron,9223372036854775807\nS,Coot,1\nM,Teal,1\n' '' 1 \
-	"census-sets: row 4: the counts of the group 'M' add up to more than census counts, 9223372036854775807\n"
+	"census-sets: line 4: the counts of the group 'M' add up to more than 9223372036854775807, the most census counts\n"
 row 'counts past what census counts, without groups' '-n Species -w Count' \
 	'Species,Count\nHeron,9223372036854775807\nCoot,1\n' '' 1 \
-	"census-sets: row 3: the counts add up to more than census counts, 9223372036854775807\n"
+	"census-sets: line 3: the counts add up to more than 9223372036854775807, the most census counts\n"
 row 'code page 1252' '-e cp1252 -n Esp\xc3\xa8ce -g Site' \
 	'Site;Esp\xe8ce\n\xc9tang;H\xe9ron cendr\xe9\n\xc9tang;\x93Grebe\x94 \x80\n' \
 	'1\n\nH\xc3\xa9ron cendr\xc3\xa9\n\xe2\x80\x9cGrebe\xe2\x80\x9d \xe2\x82\xac\n' 0
 row 'code page 1252 read as UTF-8' '-n Species' 'Species\nH\xe9ron\n' '' 1 \
-	"census-sets: row 2, column 'Species': $notutf8\n"
+	"census-sets: line 2, column 'Species': $notutf8\n"
 row 'code page 1252 in a group read as UTF-8' '-n Species -g Site' 'Site,Species\n\xc9tang,Heron\n' '' 1 \
-	"census-sets: row 2, column 'Site': $notutf8\n"
+	"census-sets: line 2, column 'Site': $notutf8\n"
 row 'code page 1252 in the header read as UTF-8' '-n Species' 'Esp\xe8ce,Species\nx,Heron\n' '' 1 \
-	"census-sets: row 1, the header, column 1: $notutf8\n"
+	"census-sets: line 1, the header's column 1: $notutf8\n"
 row 'Latin-1' '-e latin1 -n Species' 'Species\n\x80\xe9\n' '1\n\n\xc2\x80\xc3\xa9\n' 0
 row 'Windows-1252 unassigned bytes' '-e windows-1252 -n Species' 'Species\n\x81\x8d\n' '1\n\n\xc2\x81\xc2\x8d\n' 0
 row 'overlong UTF-8 and surrogates' '-n Species' 'Species\n\xc0\xaf\n' '' 1 \
-	"census-sets: row 2, column 'Species': $notutf8\n"
-row 'UTF-8 surrogate' '-n Species' 'Species\n\xed\xa0\x80\n' '' 1 "census-sets: row 2, column 'Species': $notutf8\n"
+	"census-sets: line 2, column 'Species': $notutf8\n"
+row 'UTF-8 surrogate' '-n Species' 'Species\n\xed\xa0\x80\n' '' 1 "census-sets: line 2, column 'Species': $notutf8\n"
+row 'a cell named by its own line, past a quoted line break and blank lines' '-n b' 'a,b\n\n"x\ny",H\xe9ron\n' '' 1 \
+	"census-sets: line 4, column 'b': $notutf8\n"
+row 'a blank line is no row: the line an editor shows' '-n n' 'n\n\n\nA\0\n' '' 1 \
+	"census-sets: line 4, column 'n': a NUL byte, which would end the name there\n"
 row 'UTF-8 four bytes' '-n Species' 'Species\n\xf0\x9f\x90\xa6 bird\n' '1\n\n\xf0\x9f\x90\xa6 bird\n' 0
 row 'NUL in a name' '-n Species' 'Species\nHe\0ron\n' '' 1 \
-	"census-sets: row 2, column 'Species': a NUL byte, which would end the name there\n"
+	"census-sets: line 2, column 'Species': a NUL byte, which would end the name there\n"
 row 'bytes past the kept columns are not read as text' '-n a' 'a,b\nx,\xff\xfe\0\n' '1\n\nx\n' 0
 row 'UTF-16 table' '-n a' '\xff\xfea\0,\0b\0\n\0' '' 1 \
 	"census-sets: the input is UTF-16 (it begins with a byte order mark): convert it to UTF-8, with iconv -f UTF-16 -t UTF-8 or PowerShell's -Encoding utf8\n"
 row 'empty input' '-n a' '' '' 1 'census-sets: the table is empty: no header row names its columns\n'
-row 'unterminated quote in the header' '-n a' '"a,b\n' '' 1 'census-sets: row 1, the header: a quote is never closed\n'
+row 'unterminated quote in the header' '-n a' '"a,b\n' '' 1 'census-sets: line 1: a quote in the header is never closed\n'
 row 'two group columns, tab-split in the groups file' '-n S -g Site -g Day -l GROUPS' \
 	'Site,Day,S\nM,1,a\nM,2,b\nM,1,c\n' '2\n\na\nc\n\nb\n-l:\nM\t1\nM\t2\n' 0
 row 'the same column for group and name' '-n S -g S' 'S\na\nb\na\n' '2\n\na\na\n\nb\n' 0
 row 'a group whose cell holds a line break' '-n S -g Site -l GROUPS' \
-	'Site,S\n"North\nPool",a\nNorth Pool,b\n' '1\n\na\nb\n-l:\nNorth Pool\n' 0 \
-	'census-sets: 1 cell held a line break, folded to a space\n'
+	'Site,S\n"North\nPool",a\nNorth Pool,b\n' '1\n\na\nb\n-l:\nNorth Pool\n' 0 "$folded"
 
 # A cell of 600 000 bytes over two lines, past the first block of the reader.
 big=$(head -c 300000 /dev/zero | tr '\0' x)
-row 'a cell larger than a block' '-n b -g a' "a,b\\n1,\"$big\\n$big\"\\n2,y\\n" "2\\n\\n$big $big\\n\\ny\\n" 0 \
-	'census-sets: 1 cell held a line break, folded to a space\n'
+row 'a cell larger than a block' '-n b -g a' "a,b\\n1,\"$big\\n$big\"\\n2,y\\n" "2\\n\\n$big $big\\n\\ny\\n" 0 "$folded"
 
 # Plain lists.
 row 'list' '--list' 'Heron\nLynx\nHeron\n' '1\n\nHeron\nLynx\nHeron\n' 0
 row 'list with a byte order mark, CR LF, blanks and empty lines' '--list' \
 	'\xef\xbb\xbfHeron\r\n\r\n  Lynx \r\n \r\n"Heron"\r\n' '1\n\nHeron\nLynx\n"Heron"\n' 0 \
-	'census-sets: 2 cells had blanks around it, trimmed\ncensus-sets: skipped 2 empty lines\n'
+	'census-sets: trimmed the blanks around 2 cells\ncensus-sets: skipped 2 empty lines\n'
 row 'empty list' '--list' '' '1\n\n' 0
 row 'list in UTF-16' '--list' '\xfe\xff\0H\0\n' '' 1 \
 	"census-sets: the input is UTF-16 (it begins with a byte order mark): convert it to UTF-8, with iconv -f UTF-16 -t UTF-8 or PowerShell's -Encoding utf8\n"
@@ -191,24 +276,79 @@ row 'list not UTF-8' '--list' 'Heron\nH\xe9ron\n' '' 1 "census-sets: line 2: $no
 row 'list with a NUL, as UTF-16 without its mark has' '--list' 'H\0e\0\n\0' '' 1 \
 	"census-sets: line 1: a NUL byte, which would end the name there\n"
 
-# The command line.
-usage='usage: census-sets -n NAME-COLUMN [-g GROUP-COLUMN]... [-w COUNT-COLUMN] [-l GROUPS-FILE]\n                   [-d DELIMITER] [-e ENCODING] [-r] [FILE]\n       census-sets --list [-e ENCODING] [FILE]\n'
-row 'no name column' '' 'a\n' '' 1 "census-sets: which column holds the names? -n NAME-COLUMN, as the header row names it\n$usage"
-row 'unknown option' '-x -n a' 'a\n' '' 1 "census-sets: unknown option -x\n$usage"
-row 'option without its value' '-n' 'a\n' '' 1 "census-sets: option -n needs a value\n$usage"
-row 'unknown encoding' '-n a -e utf-16' 'a\n' '' 1 \
-	"census-sets: unknown encoding 'utf-16': utf-8, cp1252 (Windows-1252) or latin1 (ISO-8859-1)\n$usage"
+# The command line, by getopt_long.
+try="Try 'census-sets --help' for the options.\n"
+row 'no name column' '' 'a\n' '' 1 "census-sets: which column holds the names? -n NAME-COLUMN, as the header row names it\n$try"
+row 'unknown option' '-x -n a' 'a\n' '' 1 "census-sets: unknown option -x\n$try"
+row 'unknown option in a bundle' '-rxn a' 'a\n' '' 1 "census-sets: unknown option -x\n$try"
+row 'unknown long option' '--nmae=a' 'a\n' '' 1 "census-sets: unknown option --nmae\n$try"
+row 'option without its value' '-n' 'a\n' '' 1 "census-sets: option -n needs a value\n$try"
+row 'long option without its value' '-n a --group' 'a\n' '' 1 "census-sets: option --group needs a value\n$try"
+row 'long option given a value it takes none of' '-n a --raw=yes' 'a\n' '' 1 "census-sets: option --raw takes no value\n$try"
+row 'unknown encoding' '-n a -e utf-7' 'a\n' '' 1 \
+	"census-sets: unknown encoding 'utf-7': utf-8, cp1252 (Windows-1252) or latin1 (ISO-8859-1)\n$try"
 row 'bad delimiter' '-n a -d ab' 'a\n' '' 1 \
-	"census-sets: the delimiter is one byte, not a quote or a line break (-d tab for a tab): 'ab'\n$usage"
-row 'list with columns' '--list -n a' 'a\n' '' 1 "census-sets: --list takes a plain list, one name a line: no columns\n$usage"
-row '-l without -g' '-n a -l GROUPS' 'a\n' '' 1 "census-sets: -l writes the groups of -g, and there are none\n$usage"
-row 'two files' '-n a x y' 'a\n' '' 1 "census-sets: one table at a time: 'y'\n$usage"
+	"census-sets: the delimiter is one byte, not a quote or a line break (-d tab for a tab): 'ab'\n$try"
+row 'list with columns' '--list -n a' 'a\n' '' 1 "census-sets: --list takes a plain list, one name a line: no columns\n$try"
+row '-l without -g' '-n a -l GROUPS' 'a\n' '' 1 "census-sets: -l writes the groups of -g, and there are none\n$try"
+row '--empty-count without -w' '-n a --empty-count=0' 'a\n' '' 1 \
+	"census-sets: --empty-count says what an empty count of -w is, and there is no -w\n$try"
+row '--empty-count not a number' '-n a -w b --empty-count=-1' 'a\n' '' 1 \
+	"census-sets: --empty-count takes a whole number of 0 or more, the count an empty one stands for: '-1'\n$try"
+row '-q and -r' '-qr -n a' 'a\n' '' 1 "census-sets: -q reads quotes, and -r reads them as bytes: which one?\n$try"
+row 'two files' '-n a x y' 'a\n' '' 1 "census-sets: one table at a time: 'y'\n$try"
 row 'a file that is not there' '-n a /nonexistent/t.csv' '' '' 1 \
 	'census-sets: /nonexistent/t.csv: No such file or directory\n'
 census_input=no
-row '--help' '--help -x' '' "$usage" 0
+help=$(sed -n '/^const char SETS_HELP\[\] =$/,/;$/p' "$(dirname "$0")/../../src/sets/options.cpp" | sed -n 's/^\t"\(.*\)\\n"[;]*$/\1/p')
+row '--help: every option a line' '--help -x' '' "$help\n" 0
+row '-h' '-h' '' "$help\n" 0
+version=$(sed -n 's/^project(census VERSION \([0-9.]*\) .*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+row '--version' '--version' '' "census-sets $version\\n" 0
 census_input=yes
 row 'attached values and standard input as -' '-nb -g a -' 'a,b\n1,x\n' '1\n\nx\n' 0
+row 'bundled options, and the file before them' '-rn b TABLE -ga' 'a,b\n1,"x\n' '1\n\n"x\n' 0
+row 'long options, and an abbreviation' '--name=b --gro a --delimiter=; --encoding latin1' 'a;b\n1;\xe9\n' \
+	'1\n\n\xc3\xa9\n' 0
+row 'a file after --' '-n b -- TABLE' 'a,b\n1,x\n' '1\n\nx\n' 0
+if [ "$line_end" = crlf ]; then
+	census_input=no
+	row "/? on Windows, as cmd.exe's programs take it" '/?' '' "$help\n" 0
+	census_input=yes
+else
+	row '/? elsewhere is a file' '-n a /?' '' '' 1 "census-sets: /?: No such file or directory\n"
+	row 'a folder for a table: its name in the message' '-n a /' '' '' 1 "census-sets: /: read error: Is a directory\n"
+fi
+
+# -l: written once the whole table is read, renamed into place.
+groups_before='Old\n'
+row '-l after a failure: the file as it was' '-n b -g a -l GROUPS' 'a,b\n1,"x\n' '-l:\nOld\n' 1 \
+	"census-sets: line 2: $open_quote\n"
+row '-l, an empty table: the file as it was' '-n b -g a -l GROUPS' '' '-l:\nOld\n' 1 \
+	'census-sets: the table is empty: no header row names its columns\n'
+row '-l replaced once the table is read' '-n b -g a -l GROUPS' 'a,b\n1,x\n' '1\n\nx\n-l:\n1\n' 0
+groups_before=
+row '-l naming the table: refused' '-n b -g a -l TABLE TABLE' 'a,b\n1,x\n' '' 1 \
+	"census-sets: -l WORK/in names the table being read, which the groups would replace\n"
+[ "$(cat "$work/in")" = "$(printf 'a,b\n1,x')" ]
+check '-l naming the table: the table as it was' $?
+row '-l naming the table on standard input: refused' '-n b -g a -l TABLE' 'a,b\n1,x\n' '' 1 \
+	"census-sets: -l WORK/in names the table being read, which the groups would replace\n"
+row '-l into a folder that is not there' '-n b -g a -l /nonexistent/groups' 'a,b\n1,x\n' '' 1 \
+	"census-sets: /nonexistent/groups: No such file or directory\n"
+[ -z "$(find "$work" -name '*census-sets-*')" ]
+check '-l leaves no new file behind' $? "$(find "$work" -name '*census-sets-*')"
+if [ "$line_end" = lf ]; then
+	printf 'Old\n' >"$work/groups"
+	chmod 640 "$work/groups"
+	printf 'a,b\n1,x\n' | "$sets" -n b -g a -l "$work/groups" >/dev/null 2>&1
+	[ "$(stat -c %a "$work/groups")" = 640 ] && [ "$(cat "$work/groups")" = 1 ]
+	check '-l keeps the mode of the file it replaces' $? "$(stat -c %a "$work/groups")"
+	ln -sf groups "$work/link"
+	printf 'a,b\n2,x\n' | "$sets" -n b -g a -l "$work/link" >/dev/null 2>&1
+	[ -L "$work/link" ] && [ "$(cat "$work/groups")" = 2 ]
+	check '-l through a symbolic link writes the file it points to' $? "$(readlink "$work/link")"
+fi
 
 # Output that cannot be written, on Linux.
 if [ "$line_end" = lf ] && [ -e /dev/full ]; then

@@ -40,7 +40,8 @@ int run(const Options &o, std::string_view table, size_t read_size, std::string 
 	if (write(in, table.data(), table.size()) != static_cast<ssize_t>(table.size()))
 		std::abort();
 	lseek(in, 0, SEEK_SET);
-	int status = sets_run(o, in, fresh(output), o.groups.empty() ? -1 : fresh(keys), sink, read_size);
+	Replacement groups_file{"", fresh(keys)};
+	int status = sets_run(o, in, fresh(output), o.groups.empty() ? nullptr : &groups_file, sink, read_size);
 	lseek(output, 0, SEEK_SET);
 	*out = rest_of(output);
 	lseek(keys, 0, SEEK_SET);

@@ -23,7 +23,7 @@ TEST(Sets, ReadSizeDoesNotMatter)
 	auto run = [&](size_t size) {
 		int in = file_of(table), out = scratch_file();
 		FILE *err = std::tmpfile();
-		int status = sets_run(o, in, out, -1, err, size);
+		int status = sets_run(o, in, out, nullptr, err, size);
 		lseek(out, 0, SEEK_SET);
 		std::string got = std::to_string(status) + ":" + rest_of(out);
 		std::fclose(err);

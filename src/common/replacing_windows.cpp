@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: ISC
+// A file replaced whole on Windows: a new file beside it, then
+// MoveFileExW with MOVEFILE_REPLACE_EXISTING, which replaces the old one.
+#include "common/replacing.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include "common/system.h"
+
+namespace {
+
+// A UTF-8 path in UTF-16, as the wide calls take it.
+std::wstring wide(const std::string &utf8)
+{
+	int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+	std::wstring text(static_cast<size_t>(n > 0 ? n : 1), L'\0');
+	MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, text.data(), n);
+	text.resize(text.size() - 1);
+	return text;
+}
+
+// The folder of path, for a new file beside it.
+std::string folder_of(const std::string &path)
+{
+	size_t cut = path.find_last_of("/\\:");
+	if (cut == std::string::npos)
+		return ".";
+	if (path[cut] == ':' || cut == 0)
+		return path.substr(0, cut + 1);
+	return path.substr(0, cut);
+}
+
+// The errno for the system's last error, as far as the runtime maps them.
+int last_errno()
+{
+	switch (GetLastError()) {
+	case ERROR_FILE_NOT_FOUND:
+	case ERROR_PATH_NOT_FOUND:
+		return ENOENT;
+	case ERROR_ACCESS_DENIED:
+	case ERROR_SHARING_VIOLATION:
+		return EACCES;
+	case ERROR_DISK_FULL:
+		return ENOSPC;
+	default:
+		return EIO;
+	}
+}
+
+} // namespace
+
+int prepare_replacement(const std::string &path, Replacement *file)
+{
+	file->path = path;
+	file->owned = true;
+	DWORD attributes = GetFileAttributesW(wide(path).c_str());
+	if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+		return EISDIR;
+	// Opened whatever the attributes say, as NUL and CON are devices
+	// that may have none.
+	int fd = _wopen(wide(path).c_str(), _O_WRONLY | _O_BINARY);
+	if (fd < 0 && errno != ENOENT)
+		return errno;
+	if (fd >= 0) {
+		auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd)); // NOLINT(performance-no-int-to-ptr)
+		bool link = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+		file->in_place = GetFileType(handle) != FILE_TYPE_DISK || link;
+		if (file->in_place) {
+			file->fd = fd;
+			return 0;
+		}
+		_close(fd);
+		return 0;
+	}
+	file->in_place = false;
+	DWORD folder = GetFileAttributesW(wide(folder_of(path)).c_str());
+	if (folder == INVALID_FILE_ATTRIBUTES)
+		return last_errno();
+	return (folder & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ENOTDIR;
+}
+
+int open_replacement(Replacement &file)
+{
+	if (file.in_place) {
+		auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.fd)); // NOLINT(performance-no-int-to-ptr)
+		if (GetFileType(handle) == FILE_TYPE_DISK && _chsize_s(file.fd, 0) != 0)
+			return errno;
+		return 0;
+	}
+	// A name no other run takes: O_EXCL refuses one that is there.
+	for (int tries = 0; tries < 100; tries++) {
+		char suffix[32];
+		std::snprintf(suffix, sizeof suffix, ".census-sets-%08x", static_cast<unsigned>(fresh_seed()));
+		std::string name = file.path + suffix;
+		int fd = _wopen(wide(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+		if (fd >= 0) {
+			file.fd = fd;
+			file.temporary = name;
+			return 0;
+		}
+		if (errno != EEXIST)
+			return errno;
+	}
+	return EEXIST;
+}
+
+int commit_replacement(Replacement &file)
+{
+	int error = 0;
+	if (file.owned && file.fd >= 0 && _close(file.fd) != 0)
+		error = errno;
+	file.fd = -1;
+	if (file.temporary.empty())
+		return error;
+	if (error == 0 && MoveFileExW(wide(file.temporary).c_str(), wide(file.path).c_str(), MOVEFILE_REPLACE_EXISTING) == 0)
+		error = last_errno();
+	if (error != 0)
+		_wunlink(wide(file.temporary).c_str());
+	file.temporary.clear();
+	return error;
+}
+
+void abandon_replacement(Replacement &file)
+{
+	if (file.owned && file.fd >= 0)
+		_close(file.fd);
+	file.fd = -1;
+	if (!file.temporary.empty())
+		_wunlink(wide(file.temporary).c_str());
+	file.temporary.clear();
+}
+
+bool same_file(int fd, const std::string &path)
+{
+	auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd)); // NOLINT(performance-no-int-to-ptr)
+	if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK)
+		return false;
+	HANDLE other = CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+		OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+	if (other == INVALID_HANDLE_VALUE)
+		return false;
+	BY_HANDLE_FILE_INFORMATION a, b;
+	bool same = GetFileInformationByHandle(handle, &a) != 0 && GetFileInformationByHandle(other, &b) != 0 &&
+		a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+		a.nFileIndexLow == b.nFileIndexLow;
+	CloseHandle(other);
+	return same;
+}
