@@ -24,7 +24,8 @@ COLUMNS = ["Site", "Species", "Count", "Note", "Day"]
 WORDS = [b"Heron", b"Grey Heron", b"Heron, Grey", b"H\xc3\xa9ron", b"Coot", b" Coot ", b"",
          b"  ", b"\t", b"a\"b", b"\"q\"", b"x;y", b"p|q", b"1,5", b"0", b"1", b"3", b"12", b"-1", b"007",
          b"\xe2\x82\xac", b"\xef\xbb\xbf", b"\xf0\x9f\x90\xa6", b"Marsh", b"Spit", b"\xc3\x89tang",
-         b"line\nbreak", b"two\r\n\r\nlines", b" \n lead", b"cr\ronly", b"x" * 70, b"18446744073709551616"]
+         b"line\nbreak", b"two\r\n\r\nlines", b" \n lead", b"cr\ronly", b"x" * 70, b"18446744073709551616",
+         b"NA", b"NULL", b" NA ", b"2.0", b"1.", b"2.5", b"0.00", b"9223372036854775808"]
 # Bytes that UTF-8 refuses, and a NUL: rare, or every table would fail.
 BAD = [b"H\xe9ron", b"\x80", b"\xc0\xaf", b"\xed\xa0\x80", b"\xf4\x90\x80\x80", b"a\0b", b"\xe2\x82"]
 
@@ -47,6 +48,8 @@ def generate(rng):
     """(options, table) of one case."""
     delimiter = rng.choice(b",,,;\t|")
     header = rng.sample(COLUMNS, rng.randint(1, len(COLUMNS)))
+    row_names = rng.random() < 0.1  # as R writes them: a field more in every row
+    jagged = rng.random() < 0.3  # rows of other widths, which most tables have none of
     if rng.random() < 0.05:
         header.append(rng.choice(header))  # a name twice
     def column():  # mostly one the header has
@@ -61,9 +64,15 @@ def generate(rng):
     if rng.random() < 0.2:
         o["delimiter"] = chr(rng.choice(b",;\t|"))
     o["raw"] = rng.random() < 0.1
+    o["quoted"] = not o["raw"] and rng.random() < 0.3
+    o["ragged"] = rng.random() < 0.15
+    if "weight" in o and rng.random() < 0.3:
+        o["empty_count"] = rng.choice([0, 1, 3])
+    if rng.random() < 0.25:
+        o["missing"] = rng.sample(["NA", "NULL", "-", "n\u00e9ant"], rng.randint(1, 2))
     o["encoding"] = rng.choice(["utf-8"] * 6 + ["cp1252", "latin1"])
     if rng.random() < 0.08:
-        o = {"list": True, "encoding": o["encoding"]}
+        o = {"list": True, "encoding": o["encoding"], "missing": o.get("missing", [])}
     line_end = rng.choice([b"\n", b"\r\n", b"\r\n", b"\r"])
     quote_all = rng.random() < 0.2
     lines = [bytes([delimiter]).join(b'"' + h.encode() + b'"' if quote_all else h.encode() for h in header)]
@@ -71,12 +80,12 @@ def generate(rng):
         if rng.random() < 0.04:
             lines.append(b"")  # a blank line
             continue
-        width = len(header) + rng.choice([0, 0, 0, 0, -1, 1])
+        width = len(header) + row_names + (rng.choice([0, 0, 0, 0, -1, 1]) if jagged else 0)
         row = [cell(rng, delimiter, quote_all) for _ in range(max(width, 1))]
         if "weight" in o and o["weight"] in header:
-            k = header.index(o["weight"])
+            k = header.index(o["weight"]) + row_names
             if k < len(row) and rng.random() < 0.8:
-                row[k] = str(rng.choice([0, 1, 1, 2, 3, 5])).encode()
+                row[k] = rng.choice([b"0", b"1", b"1", b"2", b"3", b"5", b"", b"NA", b"2.0"])
             elif k < len(row) and row[k].strip(b'" ').isdigit() and len(row[k].strip(b'" ')) > 3:
                 row[k] = b"1e9"  # a count so large would be written for hours
         lines.append(bytes([delimiter]).join(row))
@@ -89,9 +98,10 @@ def generate(rng):
 
 
 def arguments(o, groups_file):
+    missing = [f"--missing={m}" for m in o.get("missing", [])]
     if o.get("list"):
-        return ["--list", "-e", o["encoding"]]
-    args = ["-n", o["name"], "-e", o["encoding"]]
+        return ["--list", "-e", o["encoding"]] + missing
+    args = ["-n", o["name"], "-e", o["encoding"]] + missing
     for g in o.get("groups", []):
         args += ["-g", g]
     if o.get("weight"):
@@ -100,6 +110,12 @@ def arguments(o, groups_file):
         args += ["-d", "tab" if o["delimiter"] == "\t" else o["delimiter"]]
     if o.get("raw"):
         args.append("-r")
+    if o.get("quoted"):
+        args.append("-q")
+    if o.get("ragged"):
+        args.append("--ragged")
+    if o.get("empty_count") is not None:
+        args.append(f"--empty-count={o['empty_count']}")
     if o.get("groups"):
         args += ["-l", groups_file]
     return args
@@ -128,8 +144,8 @@ def main():
         want_out, want_groups, want_err, want_status = sets_model.sets(o, data)
         if args.line_end == "crlf":
             want_err = want_err.replace(b"\n", b"\r\n")
-        if want_status != 0:
-            groups = want_groups  # a failure may leave the file it opened empty
+        if want_status != 0 and not groups_file.exists():
+            groups = want_groups  # a failure writes no groups' file at all
         if (got.stdout, groups, got.stderr, got.returncode) != (want_out, want_groups, want_err, want_status):
             failed += 1
             path = work / f"seed-{seed}.in"

@@ -4,8 +4,10 @@
 
 sets(options, data) gives (stdout, groups, stderr, status) for the table
 data read with the options, a dict: name, groups (a list), weight, list,
-delimiter (None to find it), raw, encoding ("utf-8", "cp1252", "latin1").
-It reads the table a character at a time, as a state machine.
+delimiter (None to find it), raw, quoted, ragged, empty_count (None for an
+error), missing (a list of texts), encoding ("utf-8", "cp1252", "latin1").
+It reads the table a character at a time, as a state machine, and the
+whole table before it looks at the rows' field counts.
 """
 
 BLANKS = b" \t\r\n\v\f"
@@ -21,8 +23,9 @@ class Failure(Exception):
 
 
 def rows(data, delimiter, quotes):
-    """Each row as (number, first line, fields), fields as (bytes, has a line break);
-    a blank line as fields None. Raises Failure(row, line) for a quote never closed."""
+    """Each row as (number, first line, fields), fields as (bytes, has a line break,
+    the line it begins on); a blank line as fields None. Raises Failure(line) for a
+    quote never closed, the line it opened on."""
     at, row, line, n = 0, 0, 1, len(data)
     while at < n:
         row += 1
@@ -34,12 +37,12 @@ def rows(data, delimiter, quotes):
             continue
         fields = []
         while True:
-            text, breaks = bytearray(), False
+            text, breaks, field_line = bytearray(), False, line
             if quotes and at < n and data[at] == ord('"'):
                 at += 1
                 while True:
                     if at >= n:
-                        raise Failure(row, start_line)
+                        raise Failure(field_line)
                     c = data[at]
                     if c == ord('"'):
                         if data[at + 1:at + 2] == b'"':
@@ -58,7 +61,7 @@ def rows(data, delimiter, quotes):
             while at < n and data[at] not in b"\r\n" and (delimiter is None or data[at] != delimiter):
                 text.append(data[at])
                 at += 1
-            fields.append((bytes(text), breaks))
+            fields.append((bytes(text), breaks, field_line))
             if at < n and delimiter is not None and data[at] == delimiter:
                 at += 1
                 continue
@@ -69,7 +72,7 @@ def rows(data, delimiter, quotes):
         yield row, start_line, fields
 
 
-def tidy(text, breaks, tally):
+def tidy(text, breaks, tally, line=None):
     stripped = text.strip(BLANKS)
     if stripped != text:
         tally["trimmed"] += 1
@@ -109,8 +112,13 @@ def decode(text, encoding):
     return "".join(out).encode("utf-8")
 
 
-def where(row, line):
-    return f"row {row}" + (f" (line {line})" if row != line else "")
+def code_page_utf8(text, encoding):
+    """text in a code page as UTF-8, NUL bytes and all."""
+    return decode(text.replace(b"\0", b"\1"), encoding).replace(b"\1", b"\0")
+
+
+def where(line):
+    return f"line {line}"
 
 
 def quoted(name):
@@ -147,6 +155,21 @@ def find_delimiter(data, quotes):
     return best
 
 
+TAB_Q = "; if the table's cells are quoted, as Excel's tab export writes them, -q reads the quotes"
+HEADERS = "the header's"
+RAGGED = "quote the cells that hold the delimiter, or leave out the fields past the header's with --ragged"
+
+
+def parse_count(text):
+    """The count, "not whole" or "too large"."""
+    digits = len(text) - len(text.lstrip(b"0123456789"))
+    rest = text[digits:]  # nothing, or a point and zeros, as pandas writes 2.0
+    if digits == 0 or (rest and not (rest[:1] == b"." and set(rest[1:]) <= {ord("0")})):
+        return "not whole"
+    count = int(text[:digits])
+    return "too large" if count > MOST else count
+
+
 def run(o, data):
     err = []
     if data.startswith(b"\xef\xbb\xbf"):
@@ -157,12 +180,16 @@ def run(o, data):
     tally = {"trimmed": 0, "folded": 0}
     columns = [o.get("name", "")] + list(o.get("groups", []))
     weight = o.get("weight") or None
+    missing = [m.encode() for m in o.get("missing", [])]
     if o.get("list"):
         delimiter, quotes = None, False
     else:
         quotes = not o.get("raw")
         delimiter = o.get("delimiter")
         delimiter = ord(delimiter) if delimiter else find_delimiter(data, quotes)
+        if delimiter == ord("\t") and not o.get("quoted"):
+            quotes = False  # tab-separated text has no quoting
+    tab_bytes = delimiter == ord("\t") and not quotes
     reader = rows(data, delimiter, quotes)
     header = [not o.get("list")]  # whether the next row is the header
 
@@ -173,14 +200,15 @@ def run(o, data):
             return None
         except Failure as f:
             if header[0]:
-                raise Failure(f"{where(*f.args)}, the header: a quote is never closed") from None
-            raise Failure(f"{where(*f.args)}: a quote opened in this row is never closed, so the rest "
-                          "of the input would be one cell; if the file's quotes are plain bytes, as in "
-                          "tab-separated dumps, read it with -r") from None
+                raise Failure(f"{where(*f.args)}: a quote in the header is never closed") from None
+            remedy = "read it without -q" if delimiter == ord("\t") else "read it with -r"
+            raise Failure(f"{where(*f.args)}: a quote opened here is never closed, so the rest "
+                          f"of the input would be one cell; if the file's quotes are plain bytes, {remedy}") from None
 
     if o.get("list"):
         index = [0]
         count_index = None
+        width = None
     else:
         got = next_row()
         while got is not None and got[2] is None:
@@ -189,13 +217,14 @@ def run(o, data):
             raise Failure("the table is empty: no header row names its columns")
         header[0] = False
         row, line, fields = got
+        width = len(fields)
         names = []
-        for k, (text, breaks) in enumerate(fields):
+        for k, (text, breaks, field_line) in enumerate(fields):
             text = tidy(text, breaks, tally)
             # A header in another code page is converted, NUL bytes and all.
-            utf8 = decode(text, enc) if enc == "utf-8" else decode(text.replace(b"\0", b"\1"), enc).replace(b"\1", b"\0")
+            utf8 = decode(text, enc) if enc == "utf-8" else code_page_utf8(text, enc)
             if utf8 is None:
-                raise Failure(f"{where(row, line)}, the header, column {k + 1}: bytes that are not UTF-8; {OTHER}")
+                raise Failure(f"{where(field_line)}, the header's column {k + 1}: bytes that are not UTF-8; {OTHER}")
             names.append(utf8.decode("utf-8"))
         tally = {"trimmed": 0, "folded": 0}
 
@@ -205,8 +234,10 @@ def run(o, data):
                 raise Failure(f"the header names two columns {quoted(wanted)}, columns {found[0] + 1} "
                               f"and {found[1] + 1}: which one?")
             if not found:
+                hint = ("; a tab table's quotes are bytes, and -q reads them as quotes"
+                        if tab_bytes and any(len(n) >= 2 and n[0] == n[-1] == '"' for n in names) else "")
                 raise Failure(f"no column {quoted(wanted)}; the header's columns are "
-                              + ", ".join(quoted(n) for n in names))
+                              + ", ".join(quoted(n) for n in names) + hint)
             return found[0]
         # In the order the program looks for them: the name, the count, the groups.
         index = [column_of(columns[0])]
@@ -214,10 +245,21 @@ def run(o, data):
         index += [column_of(g) for g in columns[1:]]
 
     sets = {}  # key: [names, total]
-    skipped = [0] * len(columns)
+    skipped = [0] * len(columns)  # the name's, then each group's
+    skipped_counts = 0
+    empty_counts = 0
     empty_lines = 0
+    row_names, first = False, None  # the first data row: (line, fields)
+    short, long = [0, None], [0, None]  # rows, the first one's line
     if not o.get("groups"):
         sets[b""] = [[], 0]
+
+    def has_value(text):
+        if text is None or text == b"":
+            return False
+        utf8 = text if enc == "utf-8" else code_page_utf8(text, enc)
+        return utf8 not in missing
+
     while True:
         got = next_row()
         if got is None:
@@ -226,60 +268,118 @@ def run(o, data):
         if fields is None:
             empty_lines += 1
             continue
+        if width is not None:
+            if first is None:
+                first = (line, len(fields))
+                row_names = len(fields) == width + 1
+                if row_names:
+                    index = [k + 1 for k in index]
+                    count_index = count_index + 1 if count_index is not None else None
+            want = width + row_names
+            if len(fields) != want:
+                if o.get("ragged") or (len(fields) < want and not row_names):
+                    tallied = short if len(fields) < want else long
+                    tallied[0] += 1
+                    tallied[1] = tallied[1] or line
+                elif row_names:
+                    raise Failure(f"line {line} has {len(fields)} fields, but line {first[0]} has {first[1]}, "
+                                  "one more than the header, as R writes row names: quote the cells that hold the "
+                                  f"delimiter, or read each row as line {first[0]} with --ragged"
+                                  + (TAB_Q if tab_bytes else ""))
+                else:
+                    raise Failure(f"line {line} has {len(fields)} fields, and the header {width}: {RAGGED}"
+                                  + (TAB_Q if tab_bytes else ""))
 
         def cell(k):
-            return tidy(*fields[k], tally) if k < len(fields) else b""
+            return tidy(*fields[k][:2], tally) if k < len(fields) else None
+
+        def line_of(k):
+            return fields[k][2]
         name = cell(index[0])
         count_text = cell(count_index) if count_index is not None else None
         groups = [cell(k) for k in index[1:]]
-        empty = [k for k, g in enumerate(groups) if g == b""]
+        empty = [k for k, g in enumerate(groups) if not has_value(g)]
         if empty:
             skipped[1 + empty[0]] += 1
             continue
-        if name == b"":
+        if not has_value(name):
             skipped[0] += 1
             continue
         count = 1
-        if count_text is not None:
-            if not count_text.isdigit() or not count_text.isascii() or int(count_text) >= 2**64:
-                raise Failure(f"{where(row, line)}, column {quoted(weight)}: the count "
-                              f"{quoted(count_text.decode('utf-8', 'surrogateescape'))} is not a whole number of 0 or more")
-            count = int(count_text)
+        if count_index is not None:
+            if count_text is None:
+                skipped_counts += 1
+                continue
+            at = f"{where(line_of(count_index))}, column {quoted(weight)}"
+            shown = quoted(count_text.decode("utf-8", "surrogateescape"))
+            if not has_value(count_text):
+                if o.get("empty_count") is None:
+                    if count_text == b"":
+                        raise Failure(f"{at}: the count is empty; --empty-count=N reads an empty count as N, "
+                                      "0 to skip its row")
+                    raise Failure(f"{at}: the count {shown} is missing; --empty-count=N reads a missing count "
+                                  "as N, 0 to skip its row")
+                count = o["empty_count"]
+                empty_counts += 1
+            else:
+                count = parse_count(count_text)
+                if count == "too large":
+                    raise Failure(f"{at}: the count {shown} is too large: census counts up to {MOST} names in a "
+                                  "data set")
+                if count == "not whole":
+                    raise Failure(f"{at}: the count {shown} is not a whole number of 0 or more")
         key = b""
         for k, g in enumerate(groups):
             utf8 = decode(g, enc)
             if utf8 is None:
-                raise Failure(bad(row, line, columns[1 + k], g))
+                raise Failure(bad(line_of(index[1 + k]), columns[1 + k], g))
             key += utf8 + b"\n"
         entry = sets.setdefault(key, [[], 0])
         utf8 = decode(name, enc)
         if utf8 is None:
-            raise Failure(bad(row, line, None if o.get("list") else columns[0], name))
+            raise Failure(bad(line_of(index[0]), None if o.get("list") else columns[0], name))
         if entry[1] + count > MOST:
             label = key.replace(b"\n", b" ")[:-1].decode("utf-8", "surrogateescape")
             of = f" of the group {quoted(label)}" if key else ""
-            raise Failure(f"{where(row, line)}: the counts{of} add up to more than census counts, {MOST}")
+            raise Failure(f"{where(line)}: the counts{of} add up to more than {MOST}, the most census counts")
         entry[1] += count
         entry[0] += [utf8] * count
 
+    if row_names:
+        err.append(f"census-sets: line {first[0]} has one field more than the header, as R writes row names: "
+                   "the first field of each row is read as its row name, and left out")
+    than = "that row" if row_names else "the header"
+    if short[0]:
+        err.append(f"census-sets: {plural(short[0], 'row has', 'rows have')} fewer fields than {than}, "
+                   f"the first on line {short[1]}" + (TAB_Q if tab_bytes else ""))
+    if long[0]:
+        err.append(f"census-sets: {plural(long[0], 'row has', 'rows have')} more fields than {than}, the first on "
+                   f"line {long[1]}: the fields past {'its' if row_names else HEADERS} "
+                   "were left out" + (TAB_Q if tab_bytes else ""))
     if tally["folded"]:
-        err.append(f"census-sets: {plural(tally['folded'], 'cell held', 'cells held')} a line break, folded to a space")
+        err.append(f"census-sets: folded the line breaks in {plural(tally['folded'], 'cell', 'cells')} to spaces")
     if tally["trimmed"]:
-        err.append(f"census-sets: {plural(tally['trimmed'], 'cell had', 'cells had')} blanks around it, trimmed")
+        err.append(f"census-sets: trimmed the blanks around {plural(tally['trimmed'], 'cell', 'cells')}")
     if o.get("list"):
         if skipped[0] + empty_lines:
-            err.append(f"census-sets: skipped {plural(skipped[0] + empty_lines, 'empty line', 'empty lines')}")
+            words = ("empty line", "empty lines") if not missing else ("line with no name", "lines with no name")
+            err.append(f"census-sets: skipped {plural(skipped[0] + empty_lines, *words)}")
     else:
         for k in list(range(1, len(columns))) + [0]:
             if skipped[k]:
                 err.append(f"census-sets: skipped {plural(skipped[k], 'row', 'rows')} with no {columns[k]}")
+        if skipped_counts:
+            err.append(f"census-sets: skipped {plural(skipped_counts, 'row', 'rows')} with no {weight}")
+        if empty_counts:
+            err.append(f"census-sets: {plural(empty_counts, 'row had', 'rows had')} no count, "
+                       f"read as {o['empty_count']}")
     out = b"%d\n\n" % len(sets) + b"\n".join(b"".join(n + b"\n" for n in names) for names, _ in sets.values())
     keys = b"".join(key.replace(b"\n", b"\t")[:-1] + b"\n" for key in sets) if o.get("groups") else b""
     return out, keys, "".join(e + "\n" for e in err).encode()
 
 
-def bad(row, line, column, text):
-    at = f"line {line}" if column is None else f"{where(row, line)}, column {quoted(column)}"
+def bad(line, column, text):
+    at = where(line) if column is None else f"{where(line)}, column {quoted(column)}"
     if b"\0" in text:
         return f"{at}: a NUL byte, which would end the name there"
     return f"{at}: bytes that are not UTF-8; {OTHER}"
