@@ -3,7 +3,7 @@
 # field, named with -v field=NAME, with the line's day and the field's
 # value, split by a tab, under a header of "day" and the field's name.
 # Usage: awk -v field=status -f by_day.awk app.log |
-#            census-sets -r -n status -g day -l days.txt | census
+#            census-sets -n status -g day -l days.txt | census
 #
 # A log is either lines of key=value fields after a time stamp, a value
 # quoted when it holds spaces, or tab-separated, its first line naming its

@@ -14,7 +14,7 @@
 // place, as renaming would put a file where the device or link was. fd
 // is open from open_replacement to commit_replacement or
 // abandon_replacement; owned says whether they close it, so that a
-// caller's descriptor (a test's) can stand for the file: {"", fd}.
+// caller's descriptor (a test's) can stand for the file.
 struct Replacement {
 	std::string path;
 	int fd = -1;
@@ -22,6 +22,14 @@ struct Replacement {
 	bool in_place = true;
 	std::string temporary;
 };
+
+// A caller's descriptor as the file, written in place and left open.
+inline Replacement replacement_of(int fd)
+{
+	Replacement file;
+	file.fd = fd;
+	return file;
+}
 
 // Checks at the start that path can be written, so that a wrong folder
 // fails before a gigabyte is read: its folder for a new file, the file

@@ -42,7 +42,7 @@ row() { # name command expected-stdout expected-stderr expected-status
 row 'CSV: columns by their header names, a line break in a name, empty cells skipped and counted' \
 	"census-sets -n 'Common name' -g Location -l sites.txt \"\$fixtures/export.csv\" && cat sites.txt" \
 	'2\n\nGrey Heron (juv.)\nGrey Heron\nLittle Egret\n\nGrey Heron\nNorth Pool\nÉtang de Berre, rive nord\n' \
-	'census-sets: 2 cells held a line break, folded to a space\ncensus-sets: 1 cell had blanks around it, trimmed\ncensus-sets: skipped 1 row with no Location\ncensus-sets: skipped 1 row with no Common name\n' 0
+	'census-sets: folded the line breaks in 2 cells to spaces\ncensus-sets: trimmed the blanks around 1 cell\ncensus-sets: skipped 1 row with no Location\ncensus-sets: skipped 1 row with no Common name\n' 0
 row 'CSV: census reports the export, its byte order mark gone' \
 	"census-sets -n 'Common name' -g Location \"\$fixtures/export.csv\" 2>/dev/null | census" \
 	'Grey Heron 33.3333\nGrey Heron (juv.) 33.3333\nLittle Egret 33.3333\n\nGrey Heron 100.0000\n' '' 0
@@ -56,17 +56,17 @@ row 'CSV: a column the export lacks is named, with the ones it has' \
 for awk in mawk gawk; do
 	command -v "$awk" >/dev/null || continue
 	by_day="$awk -v field=agent -f examples/by_day.awk \"\$fixtures/agents.log\" |
-		census-sets -r -n agent -g day -l days.txt | census && cat days.txt"
+		census-sets -n agent -g day -l days.txt | census && cat days.txt"
 	row "log, $awk: an empty field is counted as (empty), and every day keeps its own data set" "$by_day" \
 		'Mozilla/5.0 50.0000\ncurl/8.5.0 50.0000\n\n(empty) 25.0000\nMozilla/5.0 25.0000\ncurl/8.5.0 50.0000\n\nMozilla/5.0 50.0000\npython-requests/2.31 50.0000\n2026-05-02\n2026-05-03\n2026-05-04\n' '' 0
 	row "log, $awk: a bare empty value too, and lines without the field are left out" \
 		"$awk -v field=status -f examples/by_day.awk \"\$fixtures/agents.log\"" \
 		'day\tstatus\n2026-05-02\t200\n2026-05-02\t201\n2026-05-03\t201\n2026-05-03\t500\n2026-05-03\t201\n2026-05-03\t(empty)\n2026-05-04\t200\n' '' 0
 	row "log, $awk: a tab-separated log with CR LF, its columns by name, a quote that quotes nothing" \
-		"$awk -v field=agent -f examples/by_day.awk \"\$fixtures/agents.tsv\" | census-sets -r -n agent -g day | census" \
+		"$awk -v field=agent -f examples/by_day.awk \"\$fixtures/agents.tsv\" | census-sets -n agent -g day | census" \
 		'"Mozilla/5.0" 50.0000\ncurl/8.5.0 50.0000\n\n(empty) 50.0000\ncurl/8.5.0 50.0000\n' '' 0
 	row "log, $awk: no line holds the field: a message, and no census input" \
-		"$awk -v field=stauts -f examples/by_day.awk \"\$fixtures/agents.log\" | census-sets -r -n stauts -g day" \
+		"$awk -v field=stauts -f examples/by_day.awk \"\$fixtures/agents.log\" | census-sets -n stauts -g day" \
 		'' 'by_day.awk: no line of the log holds the field stauts\ncensus-sets: the table is empty: no header row names its columns\n' 1
 	row "log, $awk: no field named" "$awk -f examples/by_day.awk \"\$fixtures/agents.log\"" \
 		'' 'by_day.awk: name the field, with -v field=NAME\n' 1

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: ISC
-// libFuzzer target for census-sets: the first bytes choose the options,
-// the rest is the table. It must not crash; reading the table a few bytes
-// at a time must write what reading it whole does; a failure must write
-// nothing; and what it writes must be census's input as it means it, a
-// data set a group and a name a line, which census reads.
+// libFuzzer target for census-sets: the first three bytes choose the
+// options, the rest is the table. It must not crash; reading the table a
+// few bytes at a time must write what reading it whole does; a failure
+// must write nothing, and leave the groups' file as it was; and what it
+// writes must be census's input as it means it, a data set a group and a
+// name a line, which census reads.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -40,7 +41,10 @@ int run(const Options &o, std::string_view table, size_t read_size, std::string 
 	if (write(in, table.data(), table.size()) != static_cast<ssize_t>(table.size()))
 		std::abort();
 	lseek(in, 0, SEEK_SET);
-	Replacement groups_file{"", fresh(keys)};
+	// What a failure must leave in the groups' file.
+	if (write(fresh(keys), "old\n", 4) != 4)
+		std::abort();
+	Replacement groups_file = replacement_of(keys);
 	int status = sets_run(o, in, fresh(output), o.groups.empty() ? nullptr : &groups_file, sink, read_size);
 	lseek(output, 0, SEEK_SET);
 	*out = rest_of(output);
@@ -102,10 +106,10 @@ void check_framing(const std::string &out, const std::string &groups, bool group
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	if (size < 2)
+	if (size < 3)
 		return 0;
-	unsigned pick = data[0] | unsigned{data[1]} << 8;
-	std::string_view table(reinterpret_cast<const char *>(data) + 2, size - 2);
+	unsigned pick = data[0] | unsigned{data[1]} << 8 | unsigned{data[2]} << 16;
+	std::string_view table(reinterpret_cast<const char *>(data) + 3, size - 3);
 	Options o;
 	o.list = (pick & 1) != 0;
 	if (!o.list) {
@@ -124,16 +128,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		const char delimiters[] = {'\0', ',', ';', '\t', '|', ' ', 'a', '\0'};
 		o.delimiter = delimiters[pick >> 5 & 7];
 		o.raw = (pick & 256) != 0;
+		o.quoted = !o.raw && (pick & 1u << 16) != 0;
+		o.ragged = (pick & 1u << 17) != 0;
+		if (!o.weight.empty() && (pick & 1u << 18) != 0)
+			o.empty_count = pick >> 19 & 3;
 		if ((pick & 16) != 0 && (pick & 8192) != 0)
 			o.groups_file = "groups";
 	}
+	if ((pick & 1u << 21) != 0)
+		o.missing = {"NA", "a"};
 	o.encoding = (pick & 512) != 0 ? Encoding::cp1252 : (pick & 1024) != 0 ? Encoding::latin1 : Encoding::utf8;
 	std::string whole, small, whole_groups, small_groups;
 	int status = run(o, table, TABLE_READ_SIZE, &whole, &whole_groups);
 	int small_status = run(o, table, 1 + size % 7, &small, &small_groups);
 	if (status != small_status || whole != small || whole_groups != small_groups)
 		std::abort();
-	if (status != 0 && (!whole.empty() || !whole_groups.empty()))
+	if (status != 0 && (!whole.empty() || (!o.groups.empty() && whole_groups != "old\n")))
 		std::abort();
 	if (status == 0)
 		check_framing(whole, whole_groups, !o.groups.empty());
