@@ -6,15 +6,17 @@ census waits for, before it reads; when either is a pipe, nothing. Given
 arguments, a count that cannot be read says that census takes none. When
 standard error is a terminal, census says how it read a framing that looks
 mistaken; on a pipe it says nothing. Standard output and the status are the
-same in every case.
+same in every case. census-sets, when given, says the same of a table
+it reads from a terminal, and nothing when it is named a file.
 
-    terminal.py path/to/census
+    terminal.py path/to/census [path/to/census-sets]
 """
 
 import os
 import select
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 
@@ -26,6 +28,11 @@ GUARD = 20  # seconds; only a guard, against a census that never answers
 
 SURVEY = b"1\n\nHeron\nLynx\n"
 REPORT = "Heron 50.0000\nLynx 50.0000\n"
+
+SETS_LINE = ("census-sets: reading the table from standard input, its header row first; Ctrl+D ends it "
+             "(a file is read when named: census-sets -n Species survey.csv)\n")
+TABLE = b"Site,Species\nMarsh,Heron\nMarsh,Coot\n"
+SETS_OUT = "1\n\nHeron\nCoot\n"
 
 # How census read a framing that looks mistaken.
 IGNORED = "census: the line after the count is not empty: it is ignored, and the data sets begin after it\n"
@@ -79,11 +86,12 @@ def read_terminal(master, until, deadline):
     return shown.replace(b"\r\n", b"\n").decode()
 
 
-def run(census, args, streams, typed):
+def run(census, args, streams, typed, line=LINE):
     """Runs census with args, each of its streams ("in", "out", "err") on
     the terminal when streams names it and on a pipe otherwise, and types
-    or pipes typed. Returns what the terminal showed, stdout, stderr (those
-    on pipes) and the status."""
+    or pipes typed, once the program has written line where it is due.
+    Returns what the terminal showed, stdout, stderr (those on pipes) and
+    the status."""
     master, slave = pseudo_terminal()
     deadline = time.monotonic() + GUARD
     on = {s: slave if s in streams else subprocess.PIPE for s in ("in", "out", "err")}
@@ -93,8 +101,8 @@ def run(census, args, streams, typed):
     if "in" in streams:
         # The line, where one is due, comes before census reads: wait for it
         # before typing anything.
-        if "err" in streams:
-            shown = read_terminal(master, LINE, deadline)
+        if "err" in streams and line:
+            shown = read_terminal(master, line, deadline)
         os.write(master, typed + END)
     else:
         census_process.stdin.write(typed)
@@ -151,9 +159,26 @@ def main():
         ("a cut input, the report on the terminal, standard error on a pipe: nothing on it",
          [], {"out"}, CUT, CUT_REPORT, "", "", 0),
     ]
+    cases = [(census, LINE, *case) for case in cases]
+    if len(sys.argv) > 2:
+        sets = sys.argv[2]
+        folder = tempfile.TemporaryDirectory()  # gone when main returns
+        table = os.path.join(folder.name, "survey.csv")
+        with open(table, "wb") as out:
+            out.write(TABLE)
+        cases += [(sets, SETS_LINE, *case) for case in [
+            ("census-sets at a terminal: the line, then the table read",
+             ["-n", "Species"], {"in", "err"}, TABLE, SETS_LINE, SETS_OUT, "", 0),
+            ("census-sets, a file named: nothing on the terminal",
+             ["-n", "Species", table], {"in", "err"}, b"", "", SETS_OUT, "", 0),
+            ("census-sets, standard input from a pipe: nothing on the terminal",
+             ["-n", "Species"], {"err"}, TABLE, "", SETS_OUT, "", 0),
+            ("census-sets, standard error on a pipe: nothing on it",
+             ["-n", "Species"], {"in"}, TABLE, "", SETS_OUT, "", 0),
+        ]]
     failed = 0
-    for name, args, streams, typed, want_shown, want_out, want_err, want_status in cases:
-        got = run(census, args, streams, typed)
+    for program, line, name, args, streams, typed, want_shown, want_out, want_err, want_status in cases:
+        got = run(program, args, streams, typed, line if want_shown else "")
         if got == (want_shown, want_out, want_err, want_status):
             print(f"ok: {name}")
         else:
