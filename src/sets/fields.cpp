@@ -4,15 +4,11 @@
 // disagrees with it, or is longer than the header, refuses the table.
 #include "sets/fields.h"
 
+#include <cassert>
+
 #include "sets/messages.h"
 
 namespace {
-
-// The fields a row should have.
-size_t wanted(const FieldCounts &c)
-{
-	return c.header + (c.row_names ? 1 : 0);
-}
 
 // What a message about field counts adds in a tab table read without
 // quotes, where a quoted cell that holds a tab or a line break splits.
@@ -29,14 +25,14 @@ bool decide_row_names(FieldCounts &c, const Table &table, size_t fields)
 	c.first_line = table.row_line;
 	c.first_fields = fields;
 	c.row_names = fields == c.header + 1;
+	c.want = c.header + (c.row_names ? 1 : 0);
 	return c.row_names;
 }
 
-int check_fields(FieldCounts &c, const Options &o, const Table &table, size_t fields, FILE *err)
+int check_other_fields(FieldCounts &c, const Options &o, const Table &table, size_t fields, FILE *err)
 {
-	size_t want = wanted(c);
-	if (fields == want)
-		return 0;
+	assert(c.decided && fields > 0 && c.want == c.header + (c.row_names ? 1 : 0));
+	size_t want = c.want;
 	bool shorter = fields < want;
 	if (o.ragged || (shorter && !c.row_names)) {
 		uint64_t &rows = shorter ? c.short_rows : c.long_rows;

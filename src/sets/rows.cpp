@@ -3,6 +3,7 @@
 // as UTF-8 straight into its group's names.
 #include "sets/rows.h"
 
+#include <cstdint>
 #include <string>
 
 #include "sets/encoding.h"
@@ -13,16 +14,18 @@ namespace {
 // Writes a row's cell as UTF-8 at into, which has utf8_room for it, and
 // sets *size to the bytes written; false when the table's encoding does not
 // allow it, or it holds a NUL, which would end a name: the code pages take
-// one as a byte.
-bool cell_utf8(Encoding encoding, std::string_view text, char *into, size_t *size)
+// one as a byte. Inlined, as a row calls it for each cell it keeps.
+[[gnu::always_inline]] inline bool cell_utf8(Encoding encoding, std::string_view text, char *into, size_t *size)
 {
 	if (encoding != Encoding::utf8 && text.find('\0') != std::string_view::npos)
 		return false;
 	return write_utf8(encoding, text, into, size);
 }
 
-// Fails on a cell its encoding does not allow, naming where it is.
-int fail_encoding(const Rows &rows, const Table &table, size_t cell, std::string_view text)
+// Fails on a cell its encoding does not allow, naming where it is. Cold,
+// as are the other failures and the rarer paths below, so that the row's
+// own path keeps its registers.
+[[gnu::cold]] int fail_encoding(const Rows &rows, const Table &table, size_t cell, std::string_view text)
 {
 	// A plain list has no columns.
 	std::string at = location_of(table, rows.cells.cells[rows.columns.source[cell]].line);
@@ -63,10 +66,8 @@ Count parse_count(std::string_view text, uint64_t *count)
 
 // Whether a trimmed cell is one of the texts --missing names, compared
 // in UTF-8, as the options are.
-bool is_missing(Rows &rows, std::string_view text)
+[[gnu::noinline]] bool is_missing(Rows &rows, std::string_view text)
 {
-	if (rows.o.missing.empty())
-		return false;
 	if (rows.o.encoding != Encoding::utf8) {
 		rows.missing_room.resize(utf8_room(rows.o.encoding, text.size()));
 		text = std::string_view(rows.missing_room.data(), to_utf8(rows.o.encoding, text, rows.missing_room.data()));
@@ -77,21 +78,36 @@ bool is_missing(Rows &rows, std::string_view text)
 	return false;
 }
 
-// Whether a kept cell has a value: the row reaches it, and it is neither
-// empty nor missing.
-bool has_value(Rows &rows, size_t cell, std::string_view text)
+// Whether a trimmed cell has a value: it is neither empty (as a field the
+// row lacks is) nor missing.
+bool has_value(Rows &rows, std::string_view text)
 {
-	return rows.cells.cells[rows.columns.source[cell]].bytes != nullptr && !text.empty() && !is_missing(rows, text);
+	return !text.empty() && (rows.o.missing.empty() || !is_missing(rows, text));
+}
+
+// The first of the group cells, then the name's, that has no value, or
+// SIZE_MAX: the cell a row is skipped for.
+size_t first_without_value(Rows &rows)
+{
+	size_t kept = rows.columns.names.size();
+	for (size_t cell = FIRST_GROUP_CELL; cell < kept; cell++)
+		if (!has_value(rows, rows.texts[cell]))
+			return cell;
+	return has_value(rows, rows.texts[NAME_CELL]) ? SIZE_MAX : NAME_CELL;
+}
+
+// Where the count cell is, for its messages.
+[[gnu::cold]] std::string count_at(const Rows &rows, const Table &table)
+{
+	const Columns &c = rows.columns;
+	return location_of(table, rows.cells.cells[c.source[COUNT_CELL]].line) + ", column " + quoted(c.names[COUNT_CELL]);
 }
 
 // The count of the row at hand into *count; a failure's status, or 0.
-int read_count(Rows &rows, const Table &table, uint64_t *count)
+[[gnu::noinline]] int read_count(Rows &rows, const Table &table, uint64_t *count)
 {
 	std::string_view text = rows.texts[COUNT_CELL];
-	const Columns &c = rows.columns;
-	std::string at = location_of(table, rows.cells.cells[c.source[COUNT_CELL]].line) + ", column " +
-		quoted(c.names[COUNT_CELL]);
-	if (text.empty() || is_missing(rows, text)) {
+	if (!has_value(rows, text)) {
 		if (rows.o.empty_count) {
 			rows.empty_counts++;
 			*count = *rows.o.empty_count;
@@ -99,20 +115,34 @@ int read_count(Rows &rows, const Table &table, uint64_t *count)
 		}
 		if (text.empty())
 			return fail(rows.err, "%s: the count is empty; --empty-count=N reads an empty count as N, "
-				"0 to skip its row", at.c_str());
+				"0 to skip its row", count_at(rows, table).c_str());
 		return fail(rows.err, "%s: the count %s is missing; --empty-count=N reads a missing count as N, "
-			"0 to skip its row", at.c_str(), quoted(text).c_str());
+			"0 to skip its row", count_at(rows, table).c_str(), quoted(text).c_str());
 	}
 	switch (parse_count(text, count)) {
 	case Count::whole:
 		return 0;
 	case Count::too_large:
 		return fail(rows.err, "%s: the count %s is too large: census counts up to %lld names in a data set",
-			at.c_str(), quoted(text).c_str(), static_cast<long long>(INT64_MAX));
+			count_at(rows, table).c_str(), quoted(text).c_str(), static_cast<long long>(INT64_MAX));
 	case Count::not_whole:
 		break;
 	}
-	return fail(rows.err, "%s: the count %s is not a whole number of 0 or more", at.c_str(), quoted(text).c_str());
+	return fail(rows.err, "%s: the count %s is not a whole number of 0 or more", count_at(rows, table).c_str(),
+		quoted(text).c_str());
+}
+
+// Fails on a count that takes group g's total past what census counts.
+[[gnu::cold]] int fail_total(const Rows &rows, const Table &table, uint32_t g)
+{
+	// Without group columns the one set has no name to give.
+	std::string group = rows.groups.list[g].key;
+	for (char &ch : group)
+		ch = ch == '\n' ? ' ' : ch;
+	if (!group.empty())
+		group = " of the group " + quoted(group.substr(0, group.size() - 1));
+	return fail(rows.err, "%s: the counts%s add up to more than %lld, the most census counts",
+		location_of(table).c_str(), group.c_str(), static_cast<long long>(INT64_MAX));
 }
 
 } // namespace
@@ -143,19 +173,27 @@ int add_row(Rows &rows, const Table &table)
 		text[cell] = trim_cell(rows.cells.cells[c.source[cell]], rows.trimmed[cell], rows.trims);
 	}
 	// A row whose group or name has no value is skipped, and one too short
-	// to reach its count; an empty count is as --empty-count says.
-	for (size_t cell = FIRST_GROUP_CELL; cell < kept; cell++)
-		if (!has_value(rows, cell, text[cell])) {
+	// to reach its count; an empty count is as --empty-count says. Without
+	// --missing, no value is an empty cell.
+	if (!o.missing.empty()) {
+		if (size_t cell = first_without_value(rows); cell != SIZE_MAX) {
 			rows.skipped[cell]++;
 			return 0;
 		}
-	if (!has_value(rows, NAME_CELL, text[NAME_CELL])) {
-		rows.skipped[NAME_CELL]++;
-		return 0;
+	} else {
+		for (size_t cell = FIRST_GROUP_CELL; cell < kept; cell++)
+			if (text[cell].empty()) {
+				rows.skipped[cell]++;
+				return 0;
+			}
+		if (text[NAME_CELL].empty()) {
+			rows.skipped[NAME_CELL]++;
+			return 0;
+		}
 	}
 	uint64_t count = 1;
 	if (!o.weight.empty()) {
-		if (rows.cells.cells[c.source[COUNT_CELL]].bytes == nullptr) {
+		if (rows.cells.cells[c.source[COUNT_CELL]].bytes == nullptr) { // past the row's end
 			rows.skipped[COUNT_CELL]++;
 			return 0;
 		}
@@ -180,16 +218,8 @@ int add_row(Rows &rows, const Table &table)
 	char *room = reserve_name(rows.groups, g, utf8_room(o.encoding, name.size()));
 	if (!cell_utf8(o.encoding, name, room, &size))
 		return fail_encoding(rows, table, NAME_CELL, name);
-	if (!commit_name(rows.groups, g, size, count)) {
-		// Without group columns the one set has no name to give.
-		std::string group = rows.groups.list[g].key;
-		for (char &ch : group)
-			ch = ch == '\n' ? ' ' : ch;
-		if (!group.empty())
-			group = " of the group " + quoted(group.substr(0, group.size() - 1));
-		return fail(rows.err, "%s: the counts%s add up to more than %lld, the most census counts",
-			location_of(table).c_str(), group.c_str(), static_cast<long long>(INT64_MAX));
-	}
+	if (!commit_name(rows.groups, g, size, count))
+		return fail_total(rows, table, g);
 	return 0;
 }
 

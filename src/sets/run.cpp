@@ -48,8 +48,6 @@ Row first_row(Run &run)
 	Row got = next_row(run.table, all, run.first);
 	if (got != Row::row)
 		return got;
-	run.fields.header = run.columns.header_fields;
-	run.fields.tab_bytes = run.table.delimiter == '\t' && !run.table.quotes;
 	if (decide_row_names(run.fields, run.table, run.first.fields)) {
 		std::vector<int> &cell_of = run.columns.shape.cell_of;
 		cell_of.insert(cell_of.begin(), -1);
@@ -73,17 +71,22 @@ int read_table(Run &run)
 	if (int status = choose_columns(run.o, run.table, run.columns, run.err); status != 0)
 		return status;
 	prepare_rows(run.rows);
-	bool first = !run.o.list; // a plain list has no header to count fields against
-	for (;;) {
-		Row got = first ? first_row(run) : next_row(run.table, run.columns.shape, run.rows.cells);
+	// A plain list's row is one field, as its header would have.
+	run.fields.header = run.fields.want = run.o.list ? 1 : run.columns.header_fields;
+	run.fields.tab_bytes = run.table.delimiter == '\t' && !run.table.quotes;
+	// A table's first row decides how the rows' fields are read; a plain
+	// list has no header to count them against.
+	Row got;
+	if (run.o.list)
+		got = next_row(run.table, run.columns.shape, run.rows.cells);
+	else
+		while ((got = first_row(run)) == Row::blank) {
+		}
+	for (;; got = next_row(run.table, run.columns.shape, run.rows.cells)) {
 		switch (got) {
 		case Row::row:
-			first = false;
-			if (!run.o.list) {
-				int status = check_fields(run.fields, run.o, run.table, run.rows.cells.fields, run.err);
-				if (status != 0)
-					return status;
-			}
+			if (int status = check_fields(run.fields, run.o, run.table, run.rows.cells.fields, run.err); status != 0)
+				return status;
 			if (int status = add_row(run.rows, run.table); status != 0)
 				return status;
 			break;

@@ -39,35 +39,65 @@ size_t memchr3_tally(const char *bytes, size_t from, size_t len, char a, char b,
 {
 	size_t k = from, n = 0;
 #if defined(__SSE2__)
-	// Each d adds 1 to its lane, a byte, which is summed into n before it
-	// can wrap: a subtraction of the comparison's -1 a vector, and no
-	// population count, which SSE2 lacks.
+	// Each d of the vectors passed adds 1 to its lane, a byte: a
+	// subtraction of the comparison's -1 a vector, as SSE2 has no
+	// population count. The lanes are summed into n at the hit, and before
+	// a lane can wrap: MOST bytes of pairs, with the first vector and one
+	// after the pairs 254 vectors. The ds of the hit's vector before it,
+	// most often none or one, are counted bit by bit.
+	constexpr size_t MOST = size_t{252} * 16;
 	const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c), vd = _mm_set1_epi8(d);
 	const __m128i zero = _mm_setzero_si128();
-	__m128i lanes = zero;
-	unsigned rounds = 0;
-	auto sum_lanes = [&] {
+	auto sum = [&](__m128i lanes) {
 		__m128i sums = _mm_sad_epu8(lanes, zero);
 		n += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
-		lanes = zero;
-		rounds = 0;
 	};
+	auto found = [&](__m128i ds, unsigned mask) {
+		for (unsigned before = static_cast<unsigned>(_mm_movemask_epi8(ds)) & (mask ^ (mask - 1)) >> 1; before != 0;
+			before &= before - 1)
+			n++;
+		*tally += n;
+		return k + static_cast<size_t>(std::countr_zero(mask));
+	};
+	auto compare = [&](__m128i v) {
+		return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)), _mm_cmpeq_epi8(v, vc));
+	};
+	// Most searches end in their first vector: it needs no lanes.
+	__m128i lanes = zero;
+	if (k + 16 <= len) {
+		__m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + k));
+		__m128i ds = _mm_cmpeq_epi8(v, vd);
+		if (auto mask = static_cast<unsigned>(_mm_movemask_epi8(compare(v))); mask != 0)
+			return found(ds, mask);
+		lanes = _mm_sub_epi8(lanes, ds);
+		k += 16;
+	}
+	// Past it, two vectors a turn, their hits tested at once; the two that
+	// hold one are searched again one by one below.
+	while (k + 32 <= len) {
+		bool hit = false;
+		for (size_t stop = len - k > MOST ? k + MOST : len; k + 32 <= stop; k += 32) {
+			__m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + k));
+			__m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + k + 16));
+			if ((hit = _mm_movemask_epi8(_mm_or_si128(compare(v), compare(w))) != 0))
+				break;
+			lanes = _mm_sub_epi8(_mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, vd)), _mm_cmpeq_epi8(w, vd));
+		}
+		if (hit || k + 32 > len)
+			break;
+		sum(lanes);
+		lanes = zero;
+	}
 	for (; k + 16 <= len; k += 16) {
 		__m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + k));
-		__m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)), _mm_cmpeq_epi8(v, vc));
 		__m128i ds = _mm_cmpeq_epi8(v, vd);
-		if (int mask = _mm_movemask_epi8(hit); mask != 0) {
-			unsigned at = static_cast<unsigned>(std::countr_zero(static_cast<unsigned>(mask)));
-			unsigned before = static_cast<unsigned>(_mm_movemask_epi8(ds)) & ((1u << at) - 1);
-			sum_lanes();
-			*tally += n + static_cast<size_t>(std::popcount(before));
-			return k + at;
+		if (auto mask = static_cast<unsigned>(_mm_movemask_epi8(compare(v))); mask != 0) {
+			sum(lanes);
+			return found(ds, mask);
 		}
 		lanes = _mm_sub_epi8(lanes, ds);
-		if (++rounds == 255)
-			sum_lanes();
 	}
-	sum_lanes();
+	sum(lanes);
 #endif
 	for (; k + 8 <= len; k += 8) {
 		uint64_t word = little_endian_word(bytes + k);

@@ -105,8 +105,9 @@ Parse parse_row(const Table &t, const RowShape &shape, RowCells &out, size_t *ne
 {
 	const char *b = t.block;
 	size_t p = t.pos, len = t.len;
-	for (Cell &cell : out.cells)
-		cell = Cell{};
+	// The line breaks so far, in a register: a cell's stores could
+	// otherwise change *breaks, for all the compiler knows.
+	uint64_t lines = 0;
 	*breaks = 0;
 	out.fields = 0;
 	if (b[p] == '\n' || b[p] == '\r') { // a blank line
@@ -119,8 +120,9 @@ Parse parse_row(const Table &t, const RowShape &shape, RowCells &out, size_t *ne
 	for (size_t field = 0;; field++) {
 		if (!shape.all && field >= shape.cell_of.size()) {
 			size_t delimiters = 0;
-			Parse got = skip_rest_of_row(t, p, next, breaks, &delimiters);
+			Parse got = skip_rest_of_row(t, p, next, &lines, &delimiters);
 			out.fields = field + 1 + delimiters;
+			*breaks = lines;
 			return got;
 		}
 		int into = -1;
@@ -135,14 +137,16 @@ Parse parse_row(const Table &t, const RowShape &shape, RowCells &out, size_t *ne
 			}
 		} else if (field < shape.cell_of.size())
 			into = shape.cell_of[field];
-		Cell cell{b + p, 0, false, *breaks};
+		Cell cell{b + p, 0, false, lines};
 		if (t.quotes && p < len && b[p] == '"') {
 			size_t from = p + 1, close = 0;
 			bool doubled = false;
-			if (Parse got = closing_quote(t, from, &close, &doubled); got != Parse::complete)
+			if (Parse got = closing_quote(t, from, &close, &doubled); got != Parse::complete) {
+				*breaks = lines;
 				return got;
+			}
 			uint64_t inside = count_line_breaks(b + from, close - from);
-			*breaks += inside;
+			lines += inside;
 			// Bytes between the closing quote and the field's end are kept
 			// after its text, as spreadsheets read them.
 			size_t tail = close + 1, end = field_end(t, tail);
@@ -186,8 +190,18 @@ Parse parse_row(const Table &t, const RowShape &shape, RowCells &out, size_t *ne
 		} else if (p < len)
 			p++;
 		*next = p;
+		*breaks = lines;
 		return Parse::complete;
 	}
+}
+
+// Empties the kept cells of the fields a row lacks, which the parse left
+// as an earlier row had them, so that they read as no field at all.
+void mark_absent(const RowShape &shape, RowCells &cells)
+{
+	for (size_t field = cells.fields; field < shape.cell_of.size(); field++)
+		if (int into = shape.cell_of[field]; into >= 0)
+			cells.cells[static_cast<size_t>(into)] = Cell{};
 }
 
 } // namespace
@@ -212,6 +226,8 @@ Row next_row(Table &t, const RowShape &shape, RowCells &cells)
 			t.row_line = t.line;
 			t.line += breaks + 1;
 			t.pos = next;
+			if (!shape.all)
+				mark_absent(shape, cells);
 			return cells.fields == 0 ? Row::blank : Row::row;
 		case Parse::unterminated:
 			t.row++;
@@ -232,7 +248,9 @@ void keep_fields(const RowCells &whole, const RowShape &shape, RowCells &kept)
 	for (Cell &cell : kept.cells)
 		cell = Cell{};
 	for (size_t field = 0; field < whole.fields && field < shape.cell_of.size(); field++)
-		if (int into = shape.cell_of[field]; into >= 0)
+		if (int into = shape.cell_of[field]; into >= 0) {
+			assert(static_cast<size_t>(into) < kept.cells.size());
 			kept.cells[static_cast<size_t>(into)] = whole.cells[field];
+		}
 	kept.fields = whole.fields;
 }

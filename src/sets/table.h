@@ -31,7 +31,7 @@ struct RowShape {
 };
 
 // The kept fields of the last row read, by cell; a cell whose field the row
-// lacks is empty. A cell lies in the block, or in its own scratch when its
+// lacks has no bytes (with a shape of all, cells past fields are stale). A cell lies in the block, or in its own scratch when its
 // quotes had to be undone; either way it holds until the next row.
 struct RowCells {
 	std::vector<Cell> cells;

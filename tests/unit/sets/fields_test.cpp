@@ -26,7 +26,7 @@ Checked check(size_t header, const std::vector<size_t> &rows, bool ragged = fals
 	Options o;
 	o.ragged = ragged;
 	FieldCounts counts;
-	counts.header = header;
+	counts.header = counts.want = header;
 	Table table{-1};
 	FILE *err = std::tmpfile();
 	int status = 0;

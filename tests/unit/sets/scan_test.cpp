@@ -49,19 +49,20 @@ TEST(SetsScan, FindsTheFirstOfThreeBytes)
 namespace {
 
 // The delimiters before the hit, counted in the same search: every hit
-// place, with delimiters throughout, up to past the 255 vectors after
-// which the byte counters are summed.
+// place, in the first vector, in either of a pair and after the pairs,
+// with delimiters throughout, up to past the vectors after which the byte
+// counters are summed.
 TEST(SetsScan, CountsTheDelimitersBeforeTheHit)
 {
 	for (size_t len : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{15}, size_t{16}, size_t{17}, size_t{40},
-			size_t{255 * 16}, size_t{255 * 16 + 20}, size_t{600 * 16 + 3}})
+			size_t{48}, size_t{63}, size_t{81}, size_t{255 * 16}, size_t{255 * 16 + 20}, size_t{600 * 16 + 3}})
 		for (size_t hit = 0; hit <= len; hit += len > 100 ? 37 : 1)
 			for (size_t from : {size_t{0}, size_t{3}, size_t{16}}) {
 				if (from > len)
 					continue;
 				std::string bytes(len, 'x');
 				for (size_t k = 0; k < len; k++)
-					if (k % 3 == 0 || k % 7 == 0)
+					if (k % 3 == 0 || k % 7 == 0 || len > 255 * 16) // every byte one, to fill a lane
 						bytes[k] = '\t';
 				if (hit < len)
 					bytes[hit] = '\n';
