@@ -59,6 +59,9 @@ size_t memchr3_tally(const char *bytes, size_t from, size_t len, char a, char b,
 		*tally += n;
 		return k + static_cast<size_t>(std::countr_zero(mask));
 	};
+	// Bytes subtracted lane by lane, in the compiler's vector arithmetic.
+	using Bytes = unsigned char __attribute__((vector_size(16)));
+	auto minus = [](__m128i lanes, __m128i ds) { return __m128i((Bytes)lanes - (Bytes)ds); };
 	auto compare = [&](__m128i v) {
 		return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)), _mm_cmpeq_epi8(v, vc));
 	};
@@ -69,7 +72,7 @@ size_t memchr3_tally(const char *bytes, size_t from, size_t len, char a, char b,
 		__m128i ds = _mm_cmpeq_epi8(v, vd);
 		if (auto mask = static_cast<unsigned>(_mm_movemask_epi8(compare(v))); mask != 0)
 			return found(ds, mask);
-		lanes = _mm_sub_epi8(lanes, ds);
+		lanes = minus(lanes, ds);
 		k += 16;
 	}
 	// Past it, two vectors a turn, their hits tested at once; the two that
@@ -81,7 +84,7 @@ size_t memchr3_tally(const char *bytes, size_t from, size_t len, char a, char b,
 			__m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + k + 16));
 			if ((hit = _mm_movemask_epi8(_mm_or_si128(compare(v), compare(w))) != 0))
 				break;
-			lanes = _mm_sub_epi8(_mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, vd)), _mm_cmpeq_epi8(w, vd));
+			lanes = minus(minus(lanes, _mm_cmpeq_epi8(v, vd)), _mm_cmpeq_epi8(w, vd));
 		}
 		if (hit || k + 32 > len)
 			break;
@@ -95,7 +98,7 @@ size_t memchr3_tally(const char *bytes, size_t from, size_t len, char a, char b,
 			sum(lanes);
 			return found(ds, mask);
 		}
-		lanes = _mm_sub_epi8(lanes, ds);
+		lanes = minus(lanes, ds);
 	}
 	sum(lanes);
 #endif
