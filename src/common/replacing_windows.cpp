@@ -4,7 +4,9 @@
 #include "common/replacing.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -135,6 +137,30 @@ void abandon_replacement(Replacement &file)
 	file.temporary.clear();
 }
 
+namespace {
+
+// A file's volume and id: FileIdInfo's 128-bit id where the system has it
+// (Windows 8 on), which wine fills too, else the 64-bit index; false when
+// neither is known (all zero, as wine's index is).
+bool file_id(HANDLE handle, uint64_t id[3])
+{
+	FILE_ID_INFO info{};
+	if (GetFileInformationByHandleEx(handle, FileIdInfo, &info, sizeof info) != 0) {
+		id[0] = info.VolumeSerialNumber;
+		std::memcpy(id + 1, info.FileId.Identifier, sizeof info.FileId.Identifier);
+	} else {
+		BY_HANDLE_FILE_INFORMATION old{};
+		if (GetFileInformationByHandle(handle, &old) == 0)
+			return false;
+		id[0] = old.dwVolumeSerialNumber;
+		id[1] = uint64_t{old.nFileIndexHigh} << 32 | old.nFileIndexLow;
+		id[2] = 0;
+	}
+	return id[1] != 0 || id[2] != 0;
+}
+
+} // namespace
+
 bool same_file(int fd, const std::string &path)
 {
 	auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd)); // NOLINT(performance-no-int-to-ptr)
@@ -144,10 +170,8 @@ bool same_file(int fd, const std::string &path)
 		OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 	if (other == INVALID_HANDLE_VALUE)
 		return false;
-	BY_HANDLE_FILE_INFORMATION a, b;
-	bool same = GetFileInformationByHandle(handle, &a) != 0 && GetFileInformationByHandle(other, &b) != 0 &&
-		a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-		a.nFileIndexLow == b.nFileIndexLow;
+	uint64_t a[3], b[3];
+	bool same = file_id(handle, a) && file_id(other, b) && std::memcmp(a, b, sizeof a) == 0;
 	CloseHandle(other);
 	return same;
 }

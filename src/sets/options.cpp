@@ -224,8 +224,16 @@ bool parse_options(const std::vector<std::string> &arguments, Options &o, std::s
 	optind = 0; // a fresh parse, also when called again (the tests)
 	opterr = 0; // its messages are ours
 	for (int code; (code = getopt_long(argc, argv.data(), SHORT_OPTIONS, LONG_OPTIONS, nullptr)) != -1;) {
-		if (code == ':') {
+		// MinGW's getopt_long says ':' of a value given to an option that
+		// takes none (--raw=yes), glibc's '?'.
+		std::string_view last = optind > 0 ? argv[optind - 1] : "";
+		bool valued = last.starts_with("--") && last.find('=') != std::string_view::npos;
+		if (code == ':' && !valued) {
 			*why = "option " + typed(argv.data(), optopt) + " needs a value";
+			return false;
+		}
+		if (code == ':') {
+			*why = "option " + typed(argv.data(), optopt) + " takes no value";
 			return false;
 		}
 		if (code == '?') {

@@ -332,8 +332,11 @@ row '-l naming the table: refused' '-n b -g a -l TABLE TABLE' 'a,b\n1,x\n' '' 1 
 	"census-sets: -l WORK/in names the table being read, which the groups would replace\n"
 [ "$(cat "$work/in")" = "$(printf 'a,b\n1,x')" ]
 check '-l naming the table: the table as it was' $?
-row '-l naming the table on standard input: refused' '-n b -g a -l TABLE' 'a,b\n1,x\n' '' 1 \
-	"census-sets: -l WORK/in names the table being read, which the groups would replace\n"
+# Wine gives standard input from a shell's file no volume of its own.
+if [ "$line_end" = lf ]; then
+	row '-l naming the table on standard input: refused' '-n b -g a -l TABLE' 'a,b\n1,x\n' '' 1 \
+		"census-sets: -l WORK/in names the table being read, which the groups would replace\n"
+fi
 row '-l into a folder that is not there' '-n b -g a -l /nonexistent/groups' 'a,b\n1,x\n' '' 1 \
 	"census-sets: /nonexistent/groups: No such file or directory\n"
 [ -z "$(find "$work" -name '*census-sets-*')" ]
