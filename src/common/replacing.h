@@ -47,6 +47,11 @@ int commit_replacement(Replacement &file);
 // Closes the file and removes the new one, after a failure.
 void abandon_replacement(Replacement &file);
 
+// The platform's part: renames from onto to, replacing it, 0 or an errno;
+// removes the file at path, if it can.
+int rename_file(const std::string &from, const std::string &to);
+void remove_file(const std::string &path);
+
 // Whether fd is a file on disk and path names it too (its device and
 // inode, or on Windows its volume and file index); false when path names
 // none, or fd is a pipe or a device, which a path may name (/dev/null).

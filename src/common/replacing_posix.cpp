@@ -76,30 +76,14 @@ int open_replacement(Replacement &file)
 	return 0;
 }
 
-int commit_replacement(Replacement &file)
+int rename_file(const std::string &from, const std::string &to)
 {
-	int error = 0;
-	if (file.owned && file.fd >= 0 && close(file.fd) != 0)
-		error = errno;
-	file.fd = -1;
-	if (file.temporary.empty())
-		return error;
-	if (error == 0 && rename(file.temporary.c_str(), file.path.c_str()) != 0)
-		error = errno;
-	if (error != 0)
-		unlink(file.temporary.c_str());
-	file.temporary.clear();
-	return error;
+	return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-void abandon_replacement(Replacement &file)
+void remove_file(const std::string &path)
 {
-	if (file.owned && file.fd >= 0)
-		close(file.fd);
-	file.fd = -1;
-	if (!file.temporary.empty())
-		unlink(file.temporary.c_str());
-	file.temporary.clear();
+	unlink(path.c_str());
 }
 
 bool same_file(int fd, const std::string &path)

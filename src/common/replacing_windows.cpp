@@ -13,18 +13,9 @@
 #include <windows.h>
 
 #include "common/system.h"
+#include "common/system_common.h"
 
 namespace {
-
-// A UTF-8 path in UTF-16, as the wide calls take it.
-std::wstring wide(const std::string &utf8)
-{
-	int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-	std::wstring text(static_cast<size_t>(n > 0 ? n : 1), L'\0');
-	MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, text.data(), n);
-	text.resize(text.size() - 1);
-	return text;
-}
 
 // The folder of path, for a new file beside it.
 std::string folder_of(const std::string &path)
@@ -111,30 +102,14 @@ int open_replacement(Replacement &file)
 	return EEXIST;
 }
 
-int commit_replacement(Replacement &file)
+int rename_file(const std::string &from, const std::string &to)
 {
-	int error = 0;
-	if (file.owned && file.fd >= 0 && _close(file.fd) != 0)
-		error = errno;
-	file.fd = -1;
-	if (file.temporary.empty())
-		return error;
-	if (error == 0 && MoveFileExW(wide(file.temporary).c_str(), wide(file.path).c_str(), MOVEFILE_REPLACE_EXISTING) == 0)
-		error = last_errno();
-	if (error != 0)
-		_wunlink(wide(file.temporary).c_str());
-	file.temporary.clear();
-	return error;
+	return MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0 ? 0 : last_errno();
 }
 
-void abandon_replacement(Replacement &file)
+void remove_file(const std::string &path)
 {
-	if (file.owned && file.fd >= 0)
-		_close(file.fd);
-	file.fd = -1;
-	if (!file.temporary.empty())
-		_wunlink(wide(file.temporary).c_str());
-	file.temporary.clear();
+	_wunlink(wide(path).c_str());
 }
 
 namespace {

@@ -17,4 +17,12 @@ constexpr size_t MAX_TRANSFER = INT_MAX;
 // reports do not depend on it.
 uint64_t process_seed();
 
+#if defined(_WIN32)
+#include <string>
+
+// A UTF-8 path in UTF-16, as Windows's wide calls take it: the narrow
+// ones read it in the ANSI code page.
+std::wstring wide(const std::string &utf8);
+#endif
+
 #endif

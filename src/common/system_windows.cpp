@@ -13,10 +13,6 @@
 
 #include "common/system_common.h"
 
-namespace {
-
-// A path in UTF-16 for _wopen, as the narrow calls read it in the ANSI
-// code page.
 std::wstring wide(const std::string &utf8)
 {
 	int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
@@ -25,8 +21,6 @@ std::wstring wide(const std::string &utf8)
 	text.resize(text.size() - 1);
 	return text;
 }
-
-} // namespace
 
 void binary_streams()
 {
