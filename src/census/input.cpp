@@ -3,7 +3,7 @@
 // general path, for the lines the kernels leave: one that crosses the
 // block's end, one longer than the block (its front spilled), the input's
 // last, one that holds a NUL or ends the data set. The line rule is
-// line_rule.h's.
+// input.h's.
 #include "census/input.h"
 
 #include <algorithm>
@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "census/kernels/line_rule.h"
 #include "common/system.h"
 
 namespace {
@@ -125,20 +124,20 @@ bool next_name(Input &in, std::string_view *name)
 	return true;
 }
 
-Count read_count(Input &in, int *cases)
+CountStatus read_count(Input &in, int *cases)
 {
 	int c = peek(in);
 	if (c == 0xff || c == 0xfe) { // UTF-16, as Notepad's "Unicode" and PowerShell 5's > write it
 		int want = c == 0xff ? 0xfe : 0xff;
 		pass(in.at, in.at.pos + 1);
-		return peek(in) == want ? Count::utf16 : Count::not_number;
+		return peek(in) == want ? CountStatus::utf16 : CountStatus::not_number;
 	}
 	if (c == 0xef) { // a UTF-8 byte order mark, as PowerShell 5 and spreadsheets write it: passed over
 		const int rest[] = {0xbb, 0xbf};
 		for (int want : rest) {
 			pass(in.at, in.at.pos + 1);
 			if (peek(in) != want)
-				return Count::not_number;
+				return CountStatus::not_number;
 		}
 		pass(in.at, in.at.pos + 1);
 		c = peek(in);
@@ -148,14 +147,14 @@ Count read_count(Input &in, int *cases)
 		c = peek(in);
 	}
 	if (c == EOF)
-		return Count::missing;
+		return CountStatus::missing;
 	bool negative = c == '-';
 	if (c == '-' || c == '+') {
 		pass(in.at, in.at.pos + 1);
 		c = peek(in);
 	}
 	if (c < '0' || c > '9')
-		return Count::not_number;
+		return CountStatus::not_number;
 	// Magnitude of the most negative count; larger ones no longer matter.
 	const int64_t limit = int64_t{INT32_MAX} + 1;
 	int64_t value = 0;
@@ -166,9 +165,9 @@ Count read_count(Input &in, int *cases)
 	if (negative)
 		value = -value;
 	if (value > INT32_MAX || value < INT32_MIN)
-		return Count::too_large;
+		return CountStatus::too_large;
 	*cases = static_cast<int>(value);
-	return Count::ok;
+	return CountStatus::ok;
 }
 
 void skip_line(Input &in)

@@ -33,7 +33,7 @@ constexpr const char *NO_OPTIONS = " (census takes no options and reads standard
 
 // Reports a failed read or write, error being its errno, and the note
 // after it; returns the exit status for it.
-int fail(FILE *err, const char *what, int error, const char *note = "")
+int io_failure(FILE *err, const char *what, int error, const char *note = "")
 {
 	// A reader that went away is no news to anyone, as with other filters.
 	if (error != EPIPE)
@@ -42,19 +42,19 @@ int fail(FILE *err, const char *what, int error, const char *note = "")
 }
 
 // The message for a count that could not be read.
-const char *count_error(Count count)
+const char *count_error(CountStatus count)
 {
 	switch (count) {
-	case Count::missing:
+	case CountStatus::missing:
 		return "missing count of data sets";
-	case Count::not_number:
+	case CountStatus::not_number:
 		return "input does not begin with a count of data sets";
-	case Count::too_large:
+	case CountStatus::too_large:
 		return "count of data sets does not fit a 32-bit integer";
-	case Count::utf16:
+	case CountStatus::utf16:
 		return "input is UTF-16 (it begins with a byte order mark), not a count of data sets: "
 		       "convert it to UTF-8, " UTF16_REMEDY;
-	case Count::ok:
+	case CountStatus::ok:
 		break;
 	}
 	return "bad count of data sets";
@@ -64,21 +64,20 @@ const char *count_error(Count count)
 int run(Input &in, Output &out, Census *census, FILE *err, bool arguments)
 {
 	int cases = 0;
-	Count count = read_count(in, &cases);
+	CountStatus count = read_count(in, &cases);
 	const char *note = arguments ? NO_OPTIONS : "";
 	if (in.error != 0)
-		return fail(err, "read error", in.error, note);
-	if (count != Count::ok) {
+		return io_failure(err, "read error", in.error, note);
+	if (count != CountStatus::ok) {
 		std::fprintf(err, "census: %s%s\n", count_error(count), note);
 		return 1;
 	}
 	skip_line(in);
 	skip_line(in);
 	if (in.error != 0)
-		return fail(err, "read error", in.error);
+		return io_failure(err, "read error", in.error);
 
-	DataSetCounts data_set;
-	data_set.census = census;
+	DataSetCounts data_set = data_set_counts(census);
 	for (int t = 0; t < cases; t++) {
 		if (exhausted(in)) {
 			// Every data set left is empty: only their separators remain.
@@ -89,18 +88,18 @@ int run(Input &in, Output &out, Census *census, FILE *err, bool arguments)
 		int64_t total = count_data_set(in, data_set);
 		if (in.error != 0) {
 			flush(out); // the reports of the data sets before stand
-			return fail(err, "read error", in.error);
+			return io_failure(err, "read error", in.error);
 		}
-		report(out, census, data_set.distinct, data_set.overflow, total);
+		report(out, census, data_set.distinct, *data_set.overflow, total);
 		if (t < cases - 1) {
 			std::memcpy(reserve(out, LINE_END.size()), LINE_END.data(), LINE_END.size());
 			commit(out, LINE_END.size());
 		}
 		if (out.error != 0)
-			return fail(err, "write error", out.error);
+			return io_failure(err, "write error", out.error);
 	}
 	if (!flush(out))
-		return fail(err, "write error", out.error);
+		return io_failure(err, "write error", out.error);
 	return 0;
 }
 
