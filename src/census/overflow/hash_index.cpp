@@ -33,7 +33,6 @@ Slot *free_slot(const HashIndex &index, uint32_t hash)
 
 } // namespace
 
-#ifndef NDEBUG
 bool index_is_sound(const HashIndex &index, size_t names)
 {
 	if (index.group_count == 0)
@@ -58,7 +57,6 @@ bool index_is_sound(const HashIndex &index, size_t names)
 			return false;
 	return used + index.fallback.size() == names;
 }
-#endif
 
 // Where look_up would find the place of a name it does not hold: the same
 // probe, with no name to compare.

@@ -71,7 +71,7 @@ inline size_t group_at(const HashIndex &index, uint32_t hash, size_t i)
 }
 
 // Slot k of a hash's probe within its group: from a place of its own, so
-// that most names lie at their first slot, where first_ref looks.
+// that most names lie at their first slot, first_slot_of.
 inline size_t slot_at(uint32_t hash, size_t k)
 {
 	return (hash >> 24 ^ k) & (GROUP - 1);
@@ -199,44 +199,14 @@ inline void insert_in_index(HashIndex &index, const Lookup &at, uint32_t hash, u
 // Readies the index for names entries in all, when they would pass the
 // load factor: doubles the groups as often as that needs, or makes the
 // first ones, and empties them. Returns whether it did, which moves every
-// name's place: the caller then places every entry anew.
+// name's place: the owner then places every entry anew, each where
+// place_of_new says.
 bool resize_index(HashIndex &index, size_t names);
 
 // Whether the index keeps the invariants at its declaration, holding names
-// entries: a pass over every slot, for the checks after a growth.
+// entries: a pass over every slot, for the checks after a growth and the
+// tests.
 bool index_is_sound(const HashIndex &index, size_t names);
-
-// Readies the index for names entries in all, as resize_index does, then
-// places anew every entry that every_entry(place) passes to place(hash,
-// ref), asking name_of(ref) the name of one that goes to the fallback map.
-// Returns whether it grew, which moves every name's place.
-template <class EveryEntry, class NameOf>
-bool grow_index(HashIndex &index, size_t names, EveryEntry every_entry, NameOf name_of)
-{
-	if (!resize_index(index, names))
-		return false;
-	// The entries lie in their owner's order, their groups anywhere: those
-	// of a batch are fetched before any is placed.
-	constexpr size_t PLACED_TOGETHER = 16;
-	Slot batch[PLACED_TOGETHER];
-	size_t n = 0;
-	[[maybe_unused]] size_t placed = 0;
-	auto place_batch = [&index, &batch, &n, &name_of] {
-		for (size_t j = 0; j < n; j++)
-			insert_in_index(index, place_of_new(index, batch[j].hash), batch[j].hash, batch[j].ref, name_of);
-		n = 0;
-	};
-	every_entry([&](uint32_t hash, uint32_t ref) {
-		prefetch_group(index, hash);
-		batch[n++] = {hash, ref};
-		placed++;
-		if (n == PLACED_TOGETHER)
-			place_batch();
-	});
-	place_batch();
-	assert(index_is_sound(index, placed));
-	return true;
-}
 
 // Empties the index, keeping its slots.
 void clear_index(HashIndex &index);
@@ -245,12 +215,11 @@ void clear_index(HashIndex &index);
 // keep beside the sort.
 void release_index(HashIndex &index);
 
-// The entry a hash's first slot holds, if it holds one of that hash, or 0:
-// where most names are found, for its owner to fetch ahead.
-inline uint32_t first_ref(const HashIndex &index, uint32_t hash)
+// The first slot of a hash's probe: where most names are found, whose
+// entries their owner may fetch ahead.
+inline const Slot &first_slot_of(const HashIndex &index, uint32_t hash)
 {
-	const Slot &slot = index.groups[group_at(index, hash, 0)].slot[slot_at(hash, 0)];
-	return slot.hash == hash ? slot.ref : 0;
+	return index.groups[group_at(index, hash, 0)].slot[slot_at(hash, 0)];
 }
 
 #endif

@@ -4,6 +4,7 @@
 // order for the report.
 #include "census/overflow/overflow.h"
 
+#include <cassert>
 #include <vector>
 
 #include "census/name_hash.h"
@@ -16,18 +17,15 @@
 struct Overflow {
 	HashIndex index;
 	Arena arena;
-	uint64_t seed; // keys the one hash of every name here, whatever its length
+	// The seed of hash_name, the one hash of every name here, whatever its
+	// length, so that the table's hand-off, the reader and the kernels
+	// place a name alike; the index keeps its low 32 bits. The table's own
+	// hash is the instruction set's, and would have to be made again for
+	// the records it hands over.
+	uint64_t seed;
 };
 
 namespace {
-
-// The hash that places a name, the same from the table's hand-off, the
-// reader and the kernels: the table's own is the instruction set's, and
-// would have to be made again for the records it hands over.
-uint32_t hash_of(const Overflow &overflow, std::string_view name)
-{
-	return static_cast<uint32_t>(hash_name(name.data(), name.size(), overflow.seed));
-}
 
 // What the index asks of the name of an entry it keeps in its fallback
 // map: the arena's copy, which lasts as long as the entry.
@@ -36,41 +34,73 @@ auto kept_name(const Arena &arena)
 	return [&arena](uint32_t ref) { return entry_name(arena, entry_at(arena, ref)); };
 }
 
-// Readies the index for more names beside the arena's; returns whether it
-// grew, which moves every name's place.
+// Starts the load of the entry a hash's first slot holds, if it holds one
+// of that hash: where most names are found.
+void prefetch_entry(const Overflow &overflow, uint32_t hash)
+{
+	const Slot &slot = first_slot_of(overflow.index, hash);
+	if (slot.hash == hash && slot.ref != 0)
+		__builtin_prefetch(entry_at(overflow.arena, slot.ref));
+}
+
+// Readies the index for more names beside the arena's: when they pass its
+// load factor, places every entry of the arena anew. Returns whether it
+// did, which moves every name's place.
 bool grow_index_for(Overflow &overflow, size_t more)
 {
+	HashIndex &index = overflow.index;
 	const Arena &arena = overflow.arena;
-	auto every_entry = [&arena](auto place) {
-		for_each_entry(arena, [&place](uint32_t ref, const Entry *entry) { place(entry->hash, ref); });
+	if (!resize_index(index, arena.entries + more))
+		return false;
+	// The entries lie in order in the arena, their groups anywhere: those
+	// of a batch are fetched before any is placed.
+	constexpr size_t PLACED_TOGETHER = 16;
+	Slot batch[PLACED_TOGETHER];
+	size_t n = 0;
+	auto place_batch = [&index, &arena, &batch, &n] {
+		for (size_t j = 0; j < n; j++)
+			insert_in_index(index, place_of_new(index, batch[j].hash), batch[j].hash, batch[j].ref,
+					kept_name(arena));
+		n = 0;
 	};
-	return grow_index(overflow.index, arena.entries + more, every_entry, kept_name(arena));
+	for_each_entry(arena, [&](uint32_t ref, const Entry *entry) {
+		prefetch_group(index, entry->hash);
+		batch[n++] = {entry->hash, ref};
+		if (n == PLACED_TOGETHER)
+			place_batch();
+	});
+	place_batch();
+	assert(index_is_sound(index, arena.entries));
+	return true;
 }
 
 // Adds an entry for a new name, with its tally, where a look-up found a
-// place for it, or where a growth of the index puts it. Out of line: a
-// name already held, the common case, then saves and restores fewer
-// registers.
+// place for it; or, when the index must grow for it, where the growth
+// puts it with every other entry. Out of line: a name already held, the
+// common case, then saves and restores fewer registers.
 [[gnu::noinline]] void add_new(Overflow &overflow, std::string_view name, uint32_t hash, int64_t tally,
 			       std::string *movable, Lookup at)
 {
-	if (grow_index_for(overflow, 1))
-		at = place_of_new(overflow.index, hash);
 	uint32_t ref = add_entry(overflow.arena, name, hash, tally, movable);
-	insert_in_index(overflow.index, at, hash, ref, kept_name(overflow.arena));
+	if (!grow_index_for(overflow, 0))
+		insert_in_index(overflow.index, at, hash, ref, kept_name(overflow.arena));
 }
 
-// Adds tally to the count of name, whose hash is hash: the look-up and the
-// count of a name seen before inlined into every path, a new name a call
-// to add_new.
-[[gnu::always_inline]] inline void find_or_add(Overflow &overflow, std::string_view name, uint32_t hash,
+// Adds tally to the count of name, whose hash_name is hash: the look-up
+// and the count of a name seen before inlined into every path, a new name
+// a call to add_new.
+[[gnu::always_inline]] inline void find_or_add(Overflow &overflow, std::string_view name, uint64_t hash64,
 					       int64_t tally, std::string *movable)
 {
+	const auto hash = static_cast<uint32_t>(hash64);
 	Lookup at{nullptr, false, 0};
 	if (overflow.index.group_count > 0) {
 		const Arena &arena = overflow.arena;
-		at = look_up(overflow.index, hash, name,
-			     [&arena, name](uint32_t ref) { return entry_holds(arena, ref, name); });
+		// The compare inlined too, as it is where most names are found.
+		auto same_as = [&arena, name](uint32_t ref) __attribute__((always_inline)) {
+			return entry_holds(arena, ref, name);
+		};
+		at = look_up(overflow.index, hash, name, same_as);
 		if (at.held || at.ref != 0) {
 			entry_at(arena, at.held ? at.slot->ref : at.ref)->tally += tally;
 			return;
@@ -112,18 +142,17 @@ void grow_overflow(Overflow &overflow, size_t more)
 
 void add_counted(Overflow &overflow, std::string_view name, int64_t tally)
 {
-	find_or_add(overflow, name, hash_of(overflow, name), tally, nullptr);
+	find_or_add(overflow, name, hash_name(name.data(), name.size(), overflow.seed), tally, nullptr);
 }
 
 void count_in_overflow(Overflow &overflow, std::string_view name, std::string *movable)
 {
-	find_or_add(overflow, name, hash_of(overflow, name), 1, movable);
+	find_or_add(overflow, name, hash_name(name.data(), name.size(), overflow.seed), 1, movable);
 }
 
 void count_long_name(Overflow &overflow, const char *bytes, size_t size)
 {
-	std::string_view name{bytes, size};
-	find_or_add(overflow, name, hash_of(overflow, name), 1, nullptr);
+	find_or_add(overflow, {bytes, size}, hash_name(bytes, size, overflow.seed), 1, nullptr);
 }
 
 void count_many(Overflow &overflow, const Name *names, size_t n)
@@ -134,15 +163,14 @@ void count_many(Overflow &overflow, const Name *names, size_t n)
 	constexpr size_t AHEAD = 2 * PREFETCH_DISTANCE;
 	uint32_t hashes[COUNTED_TOGETHER];
 	for (size_t j = 0; j < n; j++)
-		hashes[j] = hash_of(overflow, {names[j].bytes, names[j].size});
+		hashes[j] = static_cast<uint32_t>(hash_name(names[j].bytes, names[j].size, overflow.seed));
 	const HashIndex &index = overflow.index;
 	if (index.group_count > 0)
 		for (size_t j = 0; j < n; j++)
 			prefetch_group(index, hashes[j]);
 	for (size_t j = 0; j < n; j++) {
-		uint32_t ahead = j + AHEAD < n && index.group_count > 0 ? first_ref(index, hashes[j + AHEAD]) : 0;
-		if (ahead != 0)
-			__builtin_prefetch(entry_at(overflow.arena, ahead));
+		if (j + AHEAD < n && index.group_count > 0)
+			prefetch_entry(overflow, hashes[j + AHEAD]);
 		find_or_add(overflow, {names[j].bytes, names[j].size}, hashes[j], 1, nullptr);
 	}
 }

@@ -37,21 +37,22 @@ struct Entries {
 	}
 
 	// Adds name, which the index does not hold, as the overflow adds a new
-	// name: the index grown for it first when it must be.
+	// name: where the look-up found its place, or with every other entry
+	// placed anew when the index must grow for it.
 	void add(const std::string &name, uint32_t hash)
 	{
 		Lookup at = index.group_count > 0 ? find(name, hash) : Lookup{nullptr, false, 0};
 		ASSERT_FALSE(at.held || at.ref != 0) << name;
-		auto every_entry = [this](auto place) {
-			for (size_t i = 0; i < names.size(); i++)
-				place(hashes[i], static_cast<uint32_t>(i + 1));
-		};
-		auto name_of = [this](uint32_t ref) { return std::string_view(names[ref - 1]); };
-		if (grow_index(index, names.size() + 1, every_entry, name_of))
-			at = place_of_new(index, hash);
 		names.push_back(name);
 		hashes.push_back(hash);
-		insert_in_index(index, at, hash, static_cast<uint32_t>(names.size()), name_of);
+		auto name_of = [this](uint32_t ref) { return std::string_view(names[ref - 1]); };
+		if (!resize_index(index, names.size())) {
+			insert_in_index(index, at, hash, static_cast<uint32_t>(names.size()), name_of);
+			return;
+		}
+		for (size_t i = 0; i < names.size(); i++)
+			insert_in_index(index, place_of_new(index, hashes[i]), hashes[i], static_cast<uint32_t>(i + 1), name_of);
+		ASSERT_TRUE(index_is_sound(index, names.size()));
 	}
 };
 
@@ -100,9 +101,7 @@ TEST(HashIndex, NamesOfOneHashFoundPastTheirFirstSlot)
 	for (uint32_t hash : {0u, 0x12345678u}) {
 		Entries entries;
 		const size_t count = PROBED_GROUPS * GROUP + 20;
-		auto nothing = [](auto) {};
-		auto no_name = [](uint32_t) { return std::string_view(); };
-		ASSERT_TRUE(grow_index(entries.index, count, nothing, no_name));
+		ASSERT_TRUE(resize_index(entries.index, count));
 		for (size_t i = 0; i < count; i++)
 			entries.add("same hash, name " + std::to_string(i), hash);
 		EXPECT_EQ(entries.index.fallback.size(), count - PROBED_GROUPS * GROUP);
