@@ -42,9 +42,9 @@ int io_failure(FILE *err, const char *what, int error, const char *note = "")
 }
 
 // The message for a count that could not be read.
-const char *count_error(CountStatus count)
+const char *count_error(CountStatus status)
 {
-	switch (count) {
+	switch (status) {
 	case CountStatus::missing:
 		return "missing count of data sets";
 	case CountStatus::not_number:
@@ -64,12 +64,12 @@ const char *count_error(CountStatus count)
 int run(Input &in, Output &out, Census *census, FILE *err, bool arguments)
 {
 	int cases = 0;
-	CountStatus count = read_count(in, &cases);
+	CountStatus status = read_count(in, &cases);
 	const char *note = arguments ? NO_OPTIONS : "";
 	if (in.error != 0)
 		return io_failure(err, "read error", in.error, note);
-	if (count != CountStatus::ok) {
-		std::fprintf(err, "census: %s%s\n", count_error(count), note);
+	if (status != CountStatus::ok) {
+		std::fprintf(err, "census: %s%s\n", count_error(status), note);
 		return 1;
 	}
 	skip_line(in);

@@ -71,7 +71,7 @@ inline size_t group_at(const HashIndex &index, uint32_t hash, size_t i)
 }
 
 // Slot k of a hash's probe within its group: from a place of its own, so
-// that most names lie at their first slot, first_slot_of.
+// that most names lie at their first slot (first_slot_of).
 inline size_t slot_at(uint32_t hash, size_t k)
 {
 	return (hash >> 24 ^ k) & (GROUP - 1);

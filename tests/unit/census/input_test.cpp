@@ -115,8 +115,8 @@ TEST(NextName, NameLongerThanTheBlockLiesInSpill)
 
 struct CountCase {
 	std::string text;
-	CountStatus count;
-	int cases;      // when count is ok
+	CountStatus status;
+	int cases;      // when status is ok
 	const char *next; // the name read right after the count, when ok
 };
 
@@ -162,8 +162,8 @@ TEST(ReadCount, AtEveryBlockSize)
 		for (size_t size : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}, INPUT_SIZE}) {
 			Reader r(c.text, size);
 			int cases_read = -99;
-			ASSERT_EQ(read_count(r.in, &cases_read), c.count) << '"' << c.text << "\", block of " << size;
-			if (c.count != CountStatus::ok)
+			ASSERT_EQ(read_count(r.in, &cases_read), c.status) << '"' << c.text << "\", block of " << size;
+			if (c.status != CountStatus::ok)
 				continue;
 			EXPECT_EQ(cases_read, c.cases) << c.text;
 			std::string_view rest;
