@@ -4,6 +4,8 @@
 // for every name once those come often.
 #include "census/counting.h"
 
+#include <cassert>
+
 #include "census/kernels/dispatch.h"
 
 namespace {
@@ -47,6 +49,7 @@ DataSetCounts data_set_counts(Census *census)
 
 void start_data_set(DataSetCounts &data_set)
 {
+	assert(data_set.census != nullptr && data_set.overflow != nullptr);
 	empty_table(data_set.census, &data_set.distinct);
 	data_set.handed_off = false;
 	empty_overflow(*data_set.overflow);

@@ -14,7 +14,8 @@
 #include "census/species_table.h"
 
 // A data set's counts: the fixed table, the records in use, and what lies
-// past the table's limits.
+// past the table's limits. Made by data_set_counts, which gives it its
+// overflow.
 struct DataSetCounts {
 	Census *census = nullptr;
 	int distinct = 0;

@@ -18,12 +18,13 @@ for pair in "$@"; do
 	set=${pair%%=*}
 	object=${pair#*=}
 	# Defined external symbols, one a line, but for what the compiler and
-	# AddressSanitizer make there of other files' data, which is no code of
-	# the set: pointers to the runtime's exception personality, to data
-	# elsewhere on 64-bit Windows (.refptr), and marks of the globals. A
-	# 32-bit Windows object names symbols with a leading underscore.
+	# AddressSanitizer make in every file, whatever its flags: pointers to
+	# the runtime's exception personality, to data elsewhere on 64-bit
+	# Windows (.refptr), marks of the globals, and 32-bit x86's thunks that
+	# read the program counter (a move and a return). A 32-bit Windows
+	# object names symbols with a leading underscore.
 	defined=$("$nm" -g -P --defined-only "$object" |
-		awk '$1 !~ /^(DW\.ref\.|\.refptr\.|__odr_asan\.)/ { print $1 }' |
+		awk '$1 !~ /^(DW\.ref\.|\.refptr\.|__odr_asan\.|__x86\.get_pc_thunk\.)/ { print $1 }' |
 		sed 's/^_\('"$set"'_set\)$/\1/')
 	check "$set: defines only its row" "$([ "$defined" = "${set}_set" ]; echo $?)" \
 		"$(echo "$defined" | paste -sd ' ')"
