@@ -95,7 +95,7 @@ bool resize_index(HashIndex &index, size_t names)
 
 void clear_index(HashIndex &index)
 {
-	if (index.group_count > 0) // else the fallback map is empty already
+	if (!index.fallback.empty()) // as a rule it is
 		index.fallback.clear();
 	index.group_count = 0;
 	assert(index.fallback.empty());
