@@ -5,8 +5,8 @@
 // under a known secret would, goes to an ordered fallback map, so that no
 // input makes a look-up cost more than a few groups and a logarithm. The
 // index holds no name's bytes: its owner says whether an entry holds the
-// name sought (same_as), and what the name of an entry is (name_of), which
-// must stay where it is while the entry does.
+// name sought (same_as(ref, name)), and what the name of an entry is
+// (name_of(ref)), which must stay where it is while the entry does.
 #ifndef CENSUS_OVERFLOW_HASH_INDEX_H
 #define CENSUS_OVERFLOW_HASH_INDEX_H
 
@@ -131,7 +131,7 @@ template <class SameAs>
 		unsigned slots = slots_of(group, hash);
 		for (unsigned held = slots & 0xff; held != 0; held &= held - 1) {
 			Slot &slot = group.slot[__builtin_ctz(held)];
-			if (same_as(slot.ref))
+			if (same_as(slot.ref, name))
 				return {&slot, true, 0};
 		}
 		if (unsigned free = slots >> 8; free != 0)
@@ -141,8 +141,8 @@ template <class SameAs>
 	return {nullptr, false, found != index.fallback.end() ? found->second.ref : 0};
 }
 
-// Looks for name, whose hash is hash; same_as(ref) says whether entry ref
-// holds it. The common cases are inlined where names are counted: the
+// Looks for name, whose hash is hash; same_as(ref, name) says whether
+// entry ref holds it. The common cases are inlined where names are counted: the
 // name held by the first slot of its hash in its first group, or new with
 // a free slot there. Whatever else it is waits for look_up_slow, so that
 // the registers held across the name's compare are few.
@@ -155,12 +155,12 @@ template <class SameAs>
 	// costs one compare of hashes, where the group's masks cost many
 	// instructions more (bench/notes.md, the UUIDs and the 31-byte names).
 	Slot &first = group.slot[slot_at(hash, 0)];
-	if (first.hash == hash && first.ref != 0 && same_as(first.ref)) // a free slot's hash is 0
+	if (first.hash == hash && first.ref != 0 && same_as(first.ref, name)) // a free slot's hash is 0
 		return {&first, true, 0};
 	unsigned slots = slots_of(group, hash);
 	if (unsigned held = slots & 0xff; held != 0) {
 		Slot &slot = group.slot[__builtin_ctz(held)];
-		if (same_as(slot.ref))
+		if (same_as(slot.ref, name))
 			return {&slot, true, 0};
 	} else if (unsigned free = slots >> 8; free != 0) {
 		return {&group.slot[first_free(free, hash)], false, 0};

@@ -96,9 +96,11 @@ bool grow_index_for(Overflow &overflow, size_t more)
 	Lookup at{nullptr, false, 0};
 	if (overflow.index.group_count > 0) {
 		const Arena &arena = overflow.arena;
-		// The compare inlined too, as it is where most names are found.
-		auto same_as = [&arena, name](uint32_t ref) __attribute__((always_inline)) {
-			return entry_holds(arena, ref, name);
+		// The compare inlined too, as it is where most names are found; the
+		// arena alone in its closure, which the slow path takes in a
+		// register.
+		auto same_as = [&arena](uint32_t ref, std::string_view sought) __attribute__((always_inline)) {
+			return entry_holds(arena, ref, sought);
 		};
 		at = look_up(overflow.index, hash, name, same_as);
 		if (at.held || at.ref != 0) {

@@ -26,7 +26,7 @@ struct Entries {
 	// Where the index finds name, whose hash is hash.
 	Lookup find(const std::string &name, uint32_t hash)
 	{
-		return look_up(index, hash, name, [this, &name](uint32_t ref) { return names[ref - 1] == name; });
+		return look_up(index, hash, name, [this](uint32_t ref, std::string_view sought) { return names[ref - 1] == sought; });
 	}
 
 	// The entry the index holds for name, or 0.
