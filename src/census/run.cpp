@@ -11,22 +11,13 @@
 #include <string_view>
 
 #include "census/input.h"
+#include "common/byte_order_mark.h"
 #include "common/output.h"
 #include "census/report.h"
 #include "common/system.h"
 #include "census/counting.h"
 
 namespace {
-
-constexpr size_t OUTPUT_SIZE = size_t{64} * 1024;
-
-// How to convert UTF-16 with what the system has: on Windows, PowerShell 5
-// (whose utf8 writes a byte order mark, which the count passes over).
-#if defined(_WIN32)
-#define UTF16_REMEDY "in PowerShell with Get-Content FILE | Set-Content -Encoding utf8 NEWFILE"
-#else
-#define UTF16_REMEDY "with iconv -f UTF-16 -t UTF-8"
-#endif
 
 // Added to a failure to read the count when census was given arguments:
 // they were likely meant as a file to read, or an option.
