@@ -97,7 +97,7 @@ class Tool:
     name: str
     stages: list  # argv of each process of the pipeline; a Program stands for its text
     # "report": prints census's report; "counts": counts per name, as uniq -c or datamash; "table": a
-    # table with a header row, tab-separated, of the group columns, the name column and count
+    # CSV table with a header row, the group columns, the name column and count among its columns
     check: str = ""
     framed: bool = True  # counts: its input still holds the two framing lines
     needs: tuple = ()
@@ -211,11 +211,12 @@ def list_peers(kind):
     return [t for t in tools if all(present(n) for n in t.needs)]
 
 
-# Tables: census-sets | census against the tools a user of tables takes.
-# Each peer reads the name and group columns, folds a line break inside a
-# cell into a space and trims the blanks around it, skips a row whose name
-# or group is empty, as census-sets does, and reports each group's names
-# with their counts and shares: so its answer is checked against census's.
+# Tables: census-sets | census against the tools a user of tables takes,
+# each as its users write it: it reads the name and group columns as they
+# are and writes a CSV table of each group's names with their counts and
+# shares. census-sets folds a line break inside a cell into a space, trims
+# the blanks around a cell and skips a row whose name or group is empty; the
+# check does the same to a peer's groups and names before it compares.
 
 @functools.cache
 def pandas_python():
@@ -231,68 +232,62 @@ def pandas_python():
 
 
 def python_csv(table):
-    """The csv module and a Counter a group, printing census's report, a set a group as they first come."""
-    quoting = ", quoting=csv.QUOTE_NONE" if table.raw else ""
-    return Program("PYTHON_CSV", f'''import csv, re, sys
+    """The csv module and a Counter of (group, name) pairs, skipping empty cells."""
+    dialect = (f"delimiter={table.delimiter!r}" if table.delimiter != "," else "") + \
+        (", quoting=csv.QUOTE_NONE" if table.raw else "")
+    columns = list(table.columns)
+    return Program("PYTHON_CSV", f'''import csv, sys
 from collections import Counter
-tallies = {{}}
+columns = {columns!r}
+tally, totals = Counter(), Counter()
 with open(sys.stdin.fileno(), encoding="utf-8-sig", newline="") as rows:
-    for row in csv.DictReader(rows, delimiter={table.delimiter!r}{quoting}):
-        cells = [re.sub(r"\\s*[\\r\\n]+\\s*", " ", (row[column] or "").strip()) for column in {list(table.columns)!r}]
+    for row in csv.DictReader(rows{", " + dialect.lstrip(", ") if dialect else ""}):
+        cells = tuple(row[column] for column in columns)
         if all(cells):
-            tallies.setdefault("\\t".join(cells[:-1]), Counter())[cells[-1]] += 1
-reports = []
-for tally in tallies.values():
-    total = tally.total()
-    reports.append("".join("%s %.4f\\n" % (name, n * 100 / total) for name, n in sorted(tally.items())))
-sys.stdout.write("\\n".join(reports))''')
+            tally[cells] += 1
+            totals[cells[:-1]] += 1
+out = csv.writer(sys.stdout)
+out.writerow(columns + ["count", "share"])
+for cells, n in sorted(tally.items()):
+    out.writerow([*cells, n, "%.4f" % (n * 100 / totals[cells[:-1]])])''')
 
 
 def pandas_program(table):
-    """pandas: read_csv, the cells cleaned, groupby's sizes and their shares of each group, as a table."""
-    quoting = ", quoting=csv.QUOTE_NONE" if table.raw else ""
-    return Program("PANDAS", f'''import csv, sys
+    """pandas: read_csv, groupby's sizes and their shares of each group."""
+    options = (f", sep={table.delimiter!r}" if table.delimiter != "," else "") + \
+        (", quoting=csv.QUOTE_NONE" if table.raw else "")
+    return Program("PANDAS", f'''import {"csv, " if table.raw else ""}sys
 import pandas as pd
-rows = pd.read_csv(sys.stdin.buffer, sep={table.delimiter!r}, usecols={list(table.columns)!r}, dtype=str,
-                   keep_default_na=False, encoding="utf-8-sig"{quoting})
-for column in rows:
-    rows[column] = rows[column].str.strip().str.replace(r"\\s*[\\r\\n]+\\s*", " ", regex=True)
-rows = rows[(rows != "").all(axis=1)]
+rows = pd.read_csv(sys.stdin.buffer, usecols={list(table.columns)!r}{options})
 counts = rows.groupby({list(table.columns)!r}).size().rename("count")
 shares = (100 * counts / counts.groupby(level={list(table.groups)!r}).transform("sum")).rename("share")
-pd.concat([counts, shares], axis=1).to_csv(sys.stdout, sep="\\t")''')
+pd.concat([counts, shares], axis=1).to_csv(sys.stdout)''')
 
 
 def duckdb_table(table):
-    """DuckDB: read_csv, the cells cleaned, count(*) and its share of each group, as a table."""
+    """DuckDB: read_csv, count(*) and its share of each group, by a window over the groups."""
     def quoted(column):
-        return '"' + column.replace('"', '""') + '"'
+        return column if column.isidentifier() else '"' + column.replace('"', '""') + '"'
     groups = ", ".join(map(quoted, table.groups))
     columns = ", ".join(map(quoted, table.columns))
-    cleaned = ",\n                 ".join(f"trim(regexp_replace({quoted(c)}, '\\s*[\\r\\n]+\\s*', ' ', 'g')) "
-                                         f"AS {quoted(c)}" for c in table.columns)
-    raw = ", quote = '', escape = ''" if table.raw else ""
+    delimiter = "'\\t'" if table.delimiter == "\t" else sql_string(table.delimiter)
+    options = (f", delim = {delimiter}" if table.delimiter != "," else "") + \
+        (", quote = '', escape = ''" if table.raw else "")
     return Program("DUCKDB_TABLE", f'''COPY (
     SELECT {columns}, count(*) AS count,
            100.0 * count(*) / sum(count(*)) OVER (PARTITION BY {groups}) AS share
-    FROM (SELECT {cleaned}
-          FROM read_csv(@INPUT@, delim = {sql_string(table.delimiter)}, header = true, all_varchar = true{raw}))
-    WHERE {" AND ".join(f"{quoted(c)} <> ''" for c in table.columns)}
+    FROM read_csv(@INPUT@{options})
     GROUP BY {columns} ORDER BY {columns}
-) TO '/dev/stdout' (HEADER true, DELIMITER '\\t', QUOTE '')''')
+) TO '/dev/stdout' (HEADER true)''')
 
 
 def miller(table):
-    """Miller: the cells cleaned, count-distinct then fraction, as a table; None where it cannot read it."""
+    """Miller: count-distinct then fraction; None where it cannot read the table as census-sets does."""
     if table.raw and table.delimiter != "\t":
         return None
-    reader = ["--itsv"] if table.raw else ["--icsv", "--ifs", {",": "comma", ";": "semicolon", "\t": "tab",
-                                                                  "|": "pipe"}.get(table.delimiter, table.delimiter)]
-    fields = [f"${{{c}}}" for c in table.columns]
-    clean = "; ".join(f'{f} = strip(gsub({f}, "\\s*[\\r\\n]+\\s*", " "))' for f in fields)
-    keep = " && ".join(f'{f} != ""' for f in fields)
-    return Tool("Miller", [["mlr", *reader, "--otsv", "put", clean, "then", "filter", keep,
-                            "then", "count-distinct", "-f", ",".join(table.columns),
+    reader = ["--itsv"] if table.raw else ["--icsv"] + (["--ifs", {";": "semicolon", "\t": "tab", "|": "pipe"}.get(
+        table.delimiter, table.delimiter)] if table.delimiter != "," else [])
+    return Tool("Miller", [["mlr", *reader, "--ocsv", "count-distinct", "-f", ",".join(table.columns),
                             "then", "fraction", "-f", "count", "-p", "-g", ",".join(table.groups)]],
                 "table", needs=("mlr",), columns=table.columns)
 
@@ -305,8 +300,8 @@ def table_peers(table, heavy=True):
                   needs=("cut",))]
     if heavy:
         tools.append(miller(table))
-        tools.append(Tool("Python csv + Counter", [[sys.executable, "-c", python_csv(table)]], "report",
-                          display=[["python3", "-c", python_csv(table)]]))
+        tools.append(Tool("Python csv + Counter", [[sys.executable, "-c", python_csv(table)]], "table",
+                          display=[["python3", "-c", python_csv(table)]], columns=table.columns))
     python = pandas_python()
     if python:
         tools.append(Tool("pandas", [[python, "-c", pandas_program(table)]], "table",

@@ -71,6 +71,9 @@ PIN_FLAGS = "-falign-loops=64 -falign-functions=64"
 # and the L3 of its CCD, the same on every machine, so that counts compare.
 CACHES = ("--I1=32768,8,64", "--D1=32768,8,64", "--LL=33554432,16,64")
 CACHEGRIND_LINES = 10_000_000  # a longer input is counted on a cut of its first lines
+# The builds' jobs and cachegrind's runs at once, on the cores but the timing one: no more than 8, so
+# that a machine shared with others' builds keeps some of its cores.
+JOBS = min(8, max(1, len(os.sched_getaffinity(0)) - 1))
 
 
 @functools.cache
@@ -163,17 +166,20 @@ def cache_entry(binary, name):
     return None
 
 
-def build(rev, folder, flags="", tests=False):
-    """census built at rev ("." for the working tree as it is) as users build it, flags added; its path."""
+def build(rev, folder, flags="", tests=False, sets=False):
+    """census built at rev ("." for the working tree as it is) as users build it, flags added, with
+    census_with (tests) and census-sets (sets) beside it when asked; census's path."""
     folder = folder.resolve()
     note = folder / "revision.txt"
+    targets = ["census", *(["census_with"] if tests else []), *(["census-sets"] if sets else [])]
     if rev == ".":
         source, revision = ROOT, tree_revision(ROOT)
     else:
         revision = git("rev-parse", "--short", rev + "^{commit}")
         if not revision:
             raise SystemExit(f"no revision {rev} in this repository")
-        if note.exists() and note.read_text().strip() == revision and (folder / "census").exists():
+        if note.exists() and note.read_text().strip() == revision and (folder / "census").exists() and \
+                (not sets or (folder / "census-sets").exists()) and (not tests or (folder / "tests" / "census_with").exists()):
             return folder / "census"  # a commit's build, once made, stays what it was
         source = Path(tempfile.mkdtemp(prefix="census-source-"))  # the revision's files, nothing registered
         archive = subprocess.Popen(["git", "-C", str(ROOT), "archive", revision], stdout=subprocess.PIPE)
@@ -185,8 +191,7 @@ def build(rev, folder, flags="", tests=False):
     quiet = {"check": True, "stdout": subprocess.DEVNULL}
     subprocess.run(["cmake", "-S", str(source), "-B", str(folder), "-DCMAKE_BUILD_TYPE=Release",
                     f"-DBUILD_TESTING={'ON' if tests else 'OFF'}", f"-DCMAKE_CXX_FLAGS={flags}"], **quiet)
-    subprocess.run(["cmake", "--build", str(folder), "-j", str(len(os.sched_getaffinity(0))), "--target", "census",
-                    *(["census_with"] if tests else [])], **quiet)
+    subprocess.run(["cmake", "--build", str(folder), "-j", str(JOBS), "--target", *targets], **quiet)
     if source != ROOT:
         shutil.rmtree(source)
     note.write_text(revision + "\n")
@@ -364,7 +369,20 @@ def main():
             os.sched_setaffinity(0, {cpu})
 
     if args.tables:
-        return tables.main(args, cpu, on_timing_core)
+        # The pipelines timed: the first is the one the peers are checked and measured against.
+        if args.against_rev:
+            out = ROOT / "build-bench"
+            sha = git("rev-parse", "--short", args.against_rev + "^{commit}")
+            tree = build(".", out / "tree", tests=True, sets=True).parent
+            before = build(args.against_rev, out / (sha or args.against_rev), sets=True).parent
+            pipelines = [(report.SETS, tree / "census-sets", tree / "census"),
+                         (report.SETS + " (before)", before / "census-sets", before / "census")]
+        elif args.against:
+            raise SystemExit("--tables takes --against-rev REV, which builds census-sets too, not --against")
+        else:
+            pipelines = [(report.SETS, Path(args.sets or ROOT / "build" / "census-sets"),
+                          Path(args.census or ROOT / "build" / "census"))]
+        return tables.main(args, cpu, on_timing_core, pipelines)
 
     tools, out = [], ROOT / "build-bench"
     if args.against_rev:
@@ -403,7 +421,7 @@ def main():
     if args.cachegrind and present("valgrind"):
         # Counts do not drift: they run on the other cores, all at once, before the timed runs.
         counted = [t for t in tools if "pinned" not in t.name]
-        with concurrent.futures.ThreadPoolExecutor(len(others)) as pool:
+        with concurrent.futures.ThreadPoolExecutor(JOBS) as pool:
             for i in picked:
                 path = cut(folder / i.file, CACHEGRIND_LINES)
                 counts |= {(i.label, t.name): pool.submit(cachegrind, t, path, 5 * args.timeout) for t in counted}

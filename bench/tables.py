@@ -8,7 +8,9 @@ user's own table, census-sets's options after "--".
 """
 import csv
 import getopt
+import io
 import json
+import re
 import shutil
 import subprocess
 import sys
@@ -113,16 +115,25 @@ def census_report(sets, census, options, path):
     return out, shares, kept, rows
 
 
+def folded(cell):
+    """A cell as census-sets keeps it: a line break inside folded into a space, the blanks around trimmed."""
+    return re.sub(r"\s*[\r\n]+\s*", " ", cell.strip())
+
+
 def table_shares(out, columns):
-    """Each (group, name) pair's share from a peer's table: tab-separated, a header row, the group
-    columns, the name column and count among its columns."""
-    rows = csv.reader(out.decode("utf-8").splitlines(), delimiter="\t")
+    """Each (group, name) pair's share from a peer's CSV table, with a header row, the group columns, the
+    name column and count among its columns; its groups and names folded as census-sets folds cells, a
+    pair with an empty one left out."""
+    rows = csv.reader(io.StringIO(out.decode("utf-8"), newline=""))
     head = next(rows)
     at = [head.index(c) for c in columns]
     count = head.index("count")
     counts, totals = {}, {}
     for row in rows:
-        group, name = "\t".join(row[k] for k in at[:-1]).encode(), row[at[-1]].encode()
+        cells = [folded(row[k]) for k in at]
+        if not all(cells):
+            continue
+        group, name = "\t".join(cells[:-1]).encode(), cells[-1].encode()
         counts[group, name] = counts.get((group, name), 0) + int(row[count])
         totals[group] = totals.get(group, 0) + int(row[count])
     return {pair: share_text(n, totals[pair[0]]) for pair, n in counts.items()}
@@ -160,23 +171,23 @@ def instructions(sets, options, path):
     return int(summary.split()[1])
 
 
-def tools_for(sets, census, options, path, heavy):
-    """census-sets | census and the peers that read the table as its options ask."""
-    ours = Tool(report.SETS, [[str(sets), *options], [str(census)]], "report",
-                display=[["census-sets", *options], ["census"]])
+def tools_for(pipelines, options, path, heavy):
+    """census-sets | census (each build of pipelines) and the peers that read the table as its options ask."""
+    ours = [Tool(name, [[str(sets), *options], [str(census)]], "report",
+                 display=[["census-sets", *options], ["census"]]) for name, sets, census in pipelines]
     shape = layout(options, path)
     if isinstance(shape, str):
         print(f"{path.name}: {shape}: census-sets | census alone is timed")
-        return [ours]
-    return [ours] + peers.table_peers(shape, heavy)
+        return ours
+    return ours + peers.table_peers(shape, heavy)
 
 
-def main(args, cpu, started_here):
-    """Times census-sets | census on the tables (or --input), checks the peers, and writes bench/tables.json and
-    the users' page unless it is a smoke run or a user's file."""
-    sets = Path(args.sets or ROOT / "build" / "census-sets")
-    census = Path(args.census or ROOT / "build" / "census")
-    for program in (sets, census):
+def main(args, cpu, started_here, pipelines):
+    """Times census-sets | census (each build of pipelines: (name, census-sets, census)) on the tables (or
+    --input), checks the peers against the first, and writes bench/tables.json and the users' page unless it is
+    a smoke run or a user's file."""
+    _, sets, census = pipelines[0]
+    for program in (program for _, *both in pipelines for program in both):
         if not program.is_file():
             raise SystemExit(f"no {program.name} at {program}: build it first (cmake -B build && cmake --build build)")
     temporary = not args.inputs and args.smoke and not args.input
@@ -191,7 +202,7 @@ def main(args, cpu, started_here):
         folder = inputs.make_tables(Path(tempfile.mkdtemp(prefix="census-tables-")) if temporary else
                                     Path(args.inputs or ROOT / "build-bench" / "tables"), args.smoke)
         cases_in = [(t.label, t.what, folder / t.file, t.sets, t.heavy, t.targets) for t in inputs.TABLES]
-    planned = [(label, what, path, options, tools_for(sets, census, options, path, heavy), targets)
+    planned = [(label, what, path, options, tools_for(pipelines, options, path, heavy), targets)
                for label, what, path, options, heavy, targets in cases_in]
     started_here()
     watch = LoadWatch(cpu)
@@ -222,7 +233,7 @@ def main(args, cpu, started_here):
             answer = "" if t.name == report.SETS or not t.check else \
                 "differs from census's" if t.name in wrong else "not checked: stopped" if t.name in stopped else \
                 "failed" if t.name in broke else "census's"
-            print(f"{label:<10} {t.name:<24} {report.seconds_text(seconds, args.timeout):>10} "
+            print(f"{label:<10} {t.name:<32} {report.seconds_text(seconds, args.timeout):>10} "
                   f"{report.ratio_text(seconds, ours, args.timeout):>9}  {answer}", flush=True)
         for name, started in case["starts"].items():
             print(f"{label:<10} {name}: its process's start, not in its time: "
