@@ -179,6 +179,7 @@ class LoadWatch:
         self.cpu, self.samples = cpu, []
 
     def sample(self):
+        time.sleep(0.3)  # what the runs just ended leave the kernel to do is theirs, not other work
         load = other_load(self.cpu)
         if load is not None:
             self.samples.append(load)
