@@ -348,9 +348,15 @@ plot {plots}
                 if not c:
                     continue
                 ours = c["runs"][SETS]
-                others = [f"{name} {short(ratio_text(runs, ours, t['timeout']))} ×" for name, runs in c["runs"].items()
-                          if name != SETS]
-                said.append(f"on {what} `census-sets | census` takes {seconds_text(ours, t['timeout'])}, and "
+
+                def times(name):
+                    return f"{short(ratio_text(c['runs'][name], ours, t.get('timeout', 60)))} ×"
+                others = [f"{shown} {times(name)}" for name, shown in (
+                    (SETS + " (before)", "the build before"), ("cut", "`cut`"), ("Miller", "Miller"),
+                    ("Python csv + Counter", "Python's `csv`"), ("pandas", "pandas")) if name in c["runs"]]
+                if all(name in c["runs"] for name in DUCKDB):
+                    others.append(f"DuckDB {times(DUCKDB[0])} on one thread and {times(DUCKDB[1])} on four")
+                said.append(f"on {what} `census-sets | census` takes {seconds_text(ours, t.get('timeout', 60))}, and "
                             + ", ".join(others))
             if said:
                 lines += ["", "From a table (`python3 bench/run.py --tables`, " + t["date"] + "): "
@@ -495,7 +501,7 @@ plot {plots}
         if not self.sweep:
             return ["Not measured in this run."]
         return (["![throughput](throughput.png)", ""] if self.picture else []) + [
-            "Milliseconds per million lines (`throughput.dat`):", ""] + table(
+            "Milliseconds per million lines:", ""] + table(
             ["distinct"] + self.plotted, [[str(inputs.BY_LABEL[c["label"]].args[0])] + [
                 "—" if self.median(c["label"], n) is None else f"{self.median(c['label'], n) * 1e9 / c['lines']:.0f}"
                 for n in self.plotted] for c in self.sweep])
@@ -578,7 +584,7 @@ def tables_rows(results):
                 continue
             median = median_of(done)
             rows.append(f"| {case['label']} | {cell(name)} | `{command}` | {seconds_text(done, 0)} | "
-                        f"{median / ours:.2f} × | {answer} |")
+                        f"{short(f'{median / ours:.2f}')} × | {answer} |")
         for name, message in case.get("failed", {}).items():
             rows.append(f"| {case['label']} | {cell(name)} | `{cell(case['commands'][name])}` | failed | | "
                         f"{cell(message)} |")

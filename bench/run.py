@@ -64,7 +64,7 @@ import report  # noqa: E402
 import tables  # noqa: E402
 from model import share_text  # noqa: E402
 from peers import Tool, shown_path  # noqa: E402
-from timing import Failed, LoadWatch, TimedOut, measure, peak_kb, present, run_pipeline  # noqa: E402
+from timing import LoadWatch, TimedOut, check_each, measure, peak_kb, present, run_pipeline  # noqa: E402
 
 PIN_FLAGS = "-falign-loops=64 -falign-functions=64"
 # The caches cachegrind simulates: this project's AMD EPYC (Zen 4) core's L1
@@ -114,22 +114,11 @@ def check_reports(tools, path, timeout):
         return None, [], [t.name for t in tools[:1]], {}
     with open(path, "rb") as data:
         framing = [data.readline().rstrip(b"\n") for _ in range(2)]
-    wrong, stopped, failed = [], [], {}
-    for t in tools[1:]:
-        if not t.check:
-            continue
-        try:
-            out = run_pipeline(t.argvs(path), path, capture=True, timeout=timeout, inside=t.inside)[1]
-        except TimedOut:
-            stopped.append(t.name)
-            continue
-        except Failed as error:
-            failed[t.name] = str(error)
-            continue
-        got = out if t.check == "report" else report_from_counts(counts_of(t, out), framing if t.framed else [])
-        if got != want:
-            wrong.append(t.name)
-    return want, wrong, stopped, failed
+
+    def same(t, out):
+        return (out if t.check == "report" else report_from_counts(counts_of(t, out), framing if t.framed else [])) \
+            == want
+    return (want, *check_each(tools[1:], path, timeout, same))
 
 
 def lines_in(path):

@@ -23,7 +23,7 @@ import inputs
 import peers
 import report
 from peers import Tool
-from timing import LoadWatch, TimedOut, Failed, measure, peak_kb, present, run_pipeline
+from timing import LoadWatch, check_each, measure, peak_kb, present
 
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests" / "model"))
@@ -142,21 +142,8 @@ def table_shares(out, columns):
 def check(tools, want, shares, path, timeout):
     """The checked tools whose answer differs from census's, those stopped, and those that failed (with
     their message)."""
-    wrong, stopped, failed = [], [], {}
-    for t in tools:
-        if not t.check:
-            continue
-        try:
-            out = run_pipeline(t.argvs(path), path, capture=True, timeout=timeout, inside=t.inside)[1]
-        except TimedOut:
-            stopped.append(t.name)
-            continue
-        except Failed as error:
-            failed[t.name] = str(error)
-            continue
-        if (out != want) if t.check == "report" else (table_shares(out, t.columns) != shares):
-            wrong.append(t.name)
-    return wrong, stopped, failed
+    return check_each(tools, path, timeout, lambda t, out: out == want if t.check == "report" else
+                      table_shares(out, t.columns) == shares)
 
 
 def instructions(sets, options, path):

@@ -98,6 +98,26 @@ def run_pipeline(argvs, path, capture=False, timeout=None, inside=False):
     return seconds, output, started
 
 
+def check_each(tools, path, timeout, same):
+    """Runs each checked tool on path once and asks same(tool, output) whether its answer is the reference's:
+    (the tools that differ, those stopped, {those that failed: their message})."""
+    wrong, stopped, failed = [], [], {}
+    for t in tools:
+        if not t.check:
+            continue
+        try:
+            out = run_pipeline(t.argvs(path), path, capture=True, timeout=timeout, inside=t.inside)[1]
+        except TimedOut:
+            stopped.append(t.name)
+            continue
+        except Failed as error:
+            failed[t.name] = str(error)
+            continue
+        if not same(t, out):
+            wrong.append(t.name)
+    return wrong, stopped, failed
+
+
 def peak_kb(program, path, runs=3):
     """The least of a few peaks of program's resident memory in KB on path, from GNU time; None without it.
 
