@@ -264,7 +264,8 @@ def make_pairs(rng, s, size):
 INPUTS = [
     Input("tiny", "1 line", "main", make_tiny, peers="few"),
     Input("few", "2 M lines, 10 names", "main", make_few, seed=2,
-          targets={"census (before)": 0.8, "wc -l": 2.3, "mawk + sort": 0.12, "instructions": 70, "MB": 3}),
+          targets={"census (before)": 0.8, "wc -l": 2.3, "line ends": 1.8, "mawk + sort": 0.12, "instructions": 70,
+                   "MB": 3}),
     Input("few x5", "10 M lines: few's lines five times over", "main", make_few, (5,), seed=2, peers="few",
           twin="few", slope=True, targets={"MB": 3}),
     Input("realistic", "1 M lines, 200 two-word names, a few common and many rare", "main", make_names,
