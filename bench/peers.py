@@ -158,8 +158,9 @@ def duckdb_modules():
                            f"@duckdb/node-api@{DUCKDB}"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                           stdin=subprocess.DEVNULL, text=True)
     if done.returncode != 0 or not stamp.exists():
-        last = done.stdout.strip().splitlines()[-1:] or ["no output"]
-        print(f"skipping DuckDB: npm could not install @duckdb/node-api@{DUCKDB} ({last[0]})")
+        said = [line for line in done.stdout.splitlines() if "error" in line and "log of this run" not in line]
+        print(f"skipping DuckDB: npm could not install @duckdb/node-api@{DUCKDB} "
+              f"({' '.join(said[:2]) or done.stdout.strip()[-200:] or 'no output'})")
         return None
     return modules
 
