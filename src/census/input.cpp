@@ -171,18 +171,22 @@ Count read_count(Input &in, int *cases)
 	return Count::ok;
 }
 
-void skip_line(Input &in)
+bool skip_line(Input &in)
 {
 	Cursor &at = in.at;
+	bool text = false;
 	for (;;) {
-		const auto *lf = static_cast<const char *>(std::memchr(at.block + at.pos, '\n', at.len - at.pos));
+		const char *from = at.block + at.pos;
+		const auto *lf = static_cast<const char *>(std::memchr(from, '\n', at.len - at.pos));
+		const char *end = lf != nullptr ? lf : at.block + at.len;
+		text = text || std::any_of(from, end, [](char c) { return c != ' ' && (c < '\t' || c > '\r'); });
 		if (lf != nullptr) {
 			pass(at, static_cast<size_t>(lf - at.block) + 1);
-			return;
+			return text;
 		}
 		pass(at, at.len);
 		if (refill(in) == 0)
-			return;
+			return text;
 	}
 }
 

@@ -62,8 +62,9 @@ enum class Count { ok, missing, not_number, too_large, utf16 };
 // a UTF-8 byte order mark before them, at the very start, is passed over.
 Count read_count(Input &in, int *cases);
 
-// Discards the rest of the current line, however long.
-void skip_line(Input &in);
+// Discards the rest of the current line, however long; true when it held
+// more than blanks, as a framing line that says more than it should does.
+bool skip_line(Input &in);
 
 // The reader's general path, for the lines the kernels leave: reads the
 // next line, refilling the block as it needs, and gives its name by the

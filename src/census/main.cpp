@@ -11,7 +11,8 @@
 
 // Runs the filter over the standard streams. Arguments are ignored, as
 // programs that run census expect; a person at a terminal, who may have
-// typed census --help or census survey.txt, is told what census waits for.
+// typed census --help or census survey.txt, is told what census waits for,
+// and how census read a framing that looks mistaken.
 int main(int argc, char **)
 {
 	binary_streams();
@@ -20,7 +21,8 @@ int main(int argc, char **)
 			     "census: reading data sets from standard input, the count first; %s ends the input "
 			     "(arguments are ignored: census < survey.txt)\n",
 			     END_KEYS);
-	int status = census_run(STDIN_FILENO, STDOUT_FILENO, stderr, INPUT_SIZE, fresh_seed(), argc > 1);
+	int status = census_run(STDIN_FILENO, STDOUT_FILENO, stderr, INPUT_SIZE, fresh_seed(), argc > 1,
+				is_terminal(STDERR_FILENO));
 	// Some failures to write show only when the descriptor is closed. A
 	// descriptor that was never open has had nothing written to it.
 	if (close(STDOUT_FILENO) != 0 && status == 0 && errno != EBADF && errno != EINTR) {

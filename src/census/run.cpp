@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 
 #include "census/input.h"
 #include "common/output.h"
@@ -30,6 +31,11 @@ constexpr size_t OUTPUT_SIZE = size_t{64} * 1024;
 // Added to a failure to read the count when census was given arguments:
 // they were likely meant as a file to read, or an option.
 constexpr const char *NO_OPTIONS = " (census takes no options and reads standard input: census < survey.txt)";
+
+// Added to the message for a count that cannot be read when the first
+// line looks like a table's header, which census-sets reads.
+constexpr const char *TABLE_NOTE = "; its first line looks like a table's header, which census-sets reads: "
+				   "census-sets -n COLUMN FILE | census";
 
 // Reports a failed read or write, error being its errno, and the note
 // after it; returns the exit status for it.
@@ -60,29 +66,79 @@ const char *count_error(Count count)
 	return "bad count of data sets";
 }
 
+// Says how the count's line and the one after it were read, when either
+// held more than blanks. The notes are functions of their own, apart from
+// run, so that its loop over data sets compiles as it did without them.
+void framing_notes(FILE *err, int cases, bool count_line_text, bool next_line_text)
+{
+	if (count_line_text)
+		std::fprintf(err, "census: the count's line holds more than a number: read as %d, and the rest of "
+				  "the line ignored\n", cases);
+	if (next_line_text)
+		std::fprintf(err, "census: the line after the count is not empty: it is ignored, and the data "
+				  "sets begin after it\n");
+}
+
+// Says that the input held fewer data sets than its count declared.
+void short_input_note(FILE *err, int read_sets, int cases)
+{
+	int missing = cases - read_sets;
+	std::fprintf(err, "census: the input ended after %d of the %d data sets its count declared: ", read_sets, cases);
+	if (missing == 1)
+		std::fputs("the last is reported empty\n", err);
+	else
+		std::fprintf(err, "the last %d are reported empty\n", missing);
+}
+
+// Whether a line that is no count looks like a table's header: a comma,
+// semicolon or tab between two words.
+bool looks_like_header(std::string_view line)
+{
+	auto is_word = [](char c) { return c != ',' && c != ';' && c != '\t' && c != ' ' && c != '\r'; };
+	size_t first = std::find_if(line.begin(), line.end(), is_word) - line.begin();
+	size_t last = line.rend() - std::find_if(line.rbegin(), line.rend(), is_word);
+	return first < last && line.substr(first, last - first).find_first_of(",;\t") != std::string_view::npos;
+}
+
+// Reports a count that could not be read, and how census-sets reads the
+// input when its first line looks like a table's header, as far as the
+// block holds it: nothing more is read for it. Returns the exit status.
+int refuse_count(const Input &in, FILE *err, Count count, const char *note)
+{
+	const char *rest = in.at.block + in.at.pos;
+	const auto *lf = static_cast<const char *>(std::memchr(rest, '\n', in.at.len - in.at.pos));
+	std::string_view line(rest, lf != nullptr ? static_cast<size_t>(lf - rest) : in.at.len - in.at.pos);
+	bool header = count == Count::not_number && looks_like_header(line);
+	std::fprintf(err, "census: %s%s%s\n", count_error(count), header ? TABLE_NOTE : "", note);
+	return 1;
+}
+
 // Reads the framing and every declared data set, writing each report.
-int run(Input &in, Output &out, Census *census, FILE *err, bool arguments)
+// With notes, says on err how a framing that looks mistaken was read.
+int run(Input &in, Output &out, Census *census, FILE *err, bool arguments, bool notes)
 {
 	int cases = 0;
 	Count count = read_count(in, &cases);
 	const char *note = arguments ? NO_OPTIONS : "";
 	if (in.error != 0)
 		return fail(err, "read error", in.error, note);
-	if (count != Count::ok) {
-		std::fprintf(err, "census: %s%s\n", count_error(count), note);
-		return 1;
-	}
-	skip_line(in);
-	skip_line(in);
+	if (count != Count::ok)
+		return refuse_count(in, err, count, note);
+	bool count_line_text = skip_line(in);
+	bool next_line_text = skip_line(in);
 	if (in.error != 0)
 		return fail(err, "read error", in.error);
+	if (notes && (count_line_text || next_line_text))
+		framing_notes(err, cases, count_line_text, next_line_text);
 
 	DataSetCounts data_set;
 	data_set.census = census;
+	int read_sets = cases; // before the input ended
 	for (int t = 0; t < cases; t++) {
 		if (exhausted(in)) {
 			// Every data set left is empty: only their separators remain.
 			separators(out, int64_t{cases} - 1 - t);
+			read_sets = t;
 			break;
 		}
 		start_data_set(data_set);
@@ -101,6 +157,8 @@ int run(Input &in, Output &out, Census *census, FILE *err, bool arguments)
 	}
 	if (!flush(out))
 		return fail(err, "write error", out.error);
+	if (notes && read_sets < cases)
+		short_input_note(err, read_sets, cases);
 	return 0;
 }
 
@@ -117,7 +175,7 @@ int out_of_memory(Output &out, FILE *err)
 
 } // namespace
 
-int census_run(int in_fd, int out_fd, FILE *err, size_t block_size, uint64_t seed, bool arguments)
+int census_run(int in_fd, int out_fd, FILE *err, size_t block_size, uint64_t seed, bool arguments, bool notes)
 {
 	// Static, not on the stack: a small stack limit must not stop us.
 	static char in_block[INPUT_SIZE + INPUT_PAD];
@@ -129,7 +187,7 @@ int census_run(int in_fd, int out_fd, FILE *err, size_t block_size, uint64_t see
 	Input in{.fd = in_fd, .size = std::clamp<size_t>(block_size, 1, INPUT_SIZE), .tied = &out, .at = {.block = in_block}};
 	int status;
 	try {
-		status = run(in, out, &census, err, arguments);
+		status = run(in, out, &census, err, arguments, notes);
 	} catch (const std::bad_alloc &) {
 		status = out_of_memory(out, err);
 	} catch (const std::length_error &) {

@@ -158,10 +158,22 @@ row 'count too small'             '-2147483649\n\na\n'  '' 1 'census: count of d
 row 'count far too large'         "$(printf '9%.0s' {1..50})\n\na\n" '' 1 'census: count of data sets does not fit a 32-bit integer\n'
 row 'smallest count'              '-2147483648\n\na\n'  '' 0
 # A UTF-8 byte order mark at the very start is passed over; an export's
-# header row after it is still no count.
+# header row after it is still no count, and the message names census-sets.
+header_note="; its first line looks like a table's header, which census-sets reads: census-sets -n COLUMN FILE | census"
 row 'byte order mark, then the count' '\xef\xbb\xbf1\n\nHeron\n'   'Heron 100.0000\n'                    0
 row 'byte order mark, then a header' '\xef\xbb\xbfLocation,Common name\nNorth Pool,Grey Heron\n' '' 1 \
-	'census: input does not begin with a count of data sets\n'
+	"census: input does not begin with a count of data sets$header_note\n"
+# A header split by a comma, semicolon or tab between two words; not a name
+# that ends in one, nor a spreadsheet's sep= line.
+row 'a header, semicolons'        'Site;Species;Count\nMarsh;Coot;2\n'   '' 1 "census: input does not begin with a count of data sets$header_note\n"
+row 'a header, tabs'              'time\tstatus\n12:00\t200\n'          '' 1 "census: input does not begin with a count of data sets$header_note\n"
+row 'a header, pandas index'      ',Site,Species\n0,Marsh,Coot\n'        '' 1 "census: input does not begin with a count of data sets$header_note\n"
+row 'a name and a comma'          'Heron,\nLynx\n'                      '' 1 'census: input does not begin with a count of data sets\n'
+row 'a sep= line'                 'sep=;\nSite;Species\n'               '' 1 'census: input does not begin with a count of data sets\n'
+args=(export.csv)
+row 'an operand, and a header'    'Site,Species\nMarsh,Coot\n'           '' 1 \
+	"census: input does not begin with a count of data sets$header_note$no_options\n"
+args=()
 row 'byte order mark after a space' ' \xef\xbb\xbf1\n\nHeron\n'     '' 1 'census: input does not begin with a count of data sets\n'
 row 'byte order mark alone'       '\xef\xbb\xbf'                       '' 1 'census: missing count of data sets\n'
 # UTF-16 is converted with what the platform has: PowerShell 5 on Windows.

@@ -1,15 +1,17 @@
 #!/bin/bash
 # SPDX-License-Identifier: ISC
-# The Windows manual as a browser shows it: headless Chromium loads
-# census.html with its stylesheet, in a wide window and a narrow one, and a
-# page around it reads what the browser made of it (headings not links, a
-# readable width, margins, no display cut at its box's edge, the header
-# and footer); a screenshot at each width is left beside the page, to be
-# looked at.
+# A Windows manual as a browser shows it: headless Chromium loads
+# census.html or census-sets.html with its stylesheet, in a wide window and
+# a narrow one, and a page around it reads what the browser made of it
+# (headings not links, a readable width, margins, no display cut at its
+# box's edge, the first example on the first screen, the header and
+# footer); a screenshot at each width is left beside the page, to be looked
+# at.
 set -u
 html=${1:?usage: manual_html.sh path/to/census.html [version]}
 version=${2:-}
 html=$(cd "$(dirname "$html")" && pwd)/$(basename "$html")
+program=$(basename "$html" .html)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/../checks.sh"
@@ -45,6 +47,7 @@ document.getElementById("m").onload = function () {
 		if (height > lines * parseFloat(style.lineHeight) + 2) wrapped.push(first);
 	});
 	say("cut", cut.join(" | "));
+	say("first-display", Math.round(d.querySelector("pre").getBoundingClientRect().top));
 	say("wrapped", wrapped.join(" | "));
 	say("head", Array.from(d.querySelectorAll("table.head td")).map(function (c) { return c.textContent.trim(); }).join(" | "));
 	say("title", d.title);
@@ -70,15 +73,20 @@ PAGE
 	check "$width px: no display runs past its box's edge" $? "$(got cut)"
 	[ -z "$(got wrapped)" ]
 	check "$width px: no display's line wraps, so that each reads as typed" $? "$(got wrapped)"
+	top=$(got first-display)
+	[ -n "$top" ] && [ "$top" -lt 800 ]
+	check "$width px: the first example starts on the first screen, 800 px" $? "${top:-no display} px"
 	head=$(got head) title=$(got title) foot=$(got foot)
-	[[ $head == "census.exe | census $version"*" | Windows console" && $title == "census.exe $version"* &&
+	[[ $head == "$program.exe | census $version"*" | Windows console" && $title == "$program.exe $version"* &&
 		$foot == "census $version"*" for Windows" && "$head$title$foot" != *"(1)"* ]]
-	check "$width px: title, header and footer name census${version:+ $version} and Windows" $? "$title; $head; $foot"
-	# The screenshot is of the PowerShell section, whose commands are the
-	# longest.
-	printf '<!DOCTYPE html><html><body style="margin:0"><iframe src="file://%s#PowerShell" style="width:%spx;height:1600px;border:0"></iframe></body></html>' \
-		"$html" "$width" >"$work/shot.html"
+	check "$width px: title, header and footer name $program${version:+ $version} and Windows" $? "$title; $head; $foot"
+	# The screenshot is of census's PowerShell section, whose commands are
+	# the longest, and of census-sets's first screen.
+	section=
+	[ "$program" = census ] && section=PowerShell
+	printf '<!DOCTYPE html><html><body style="margin:0"><iframe src="file://%s%s" style="width:%spx;height:1600px;border:0"></iframe></body></html>' \
+		"$html" "${section:+#$section}" "$width" >"$work/shot.html"
 	run "$width" --virtual-time-budget=3000 --screenshot="${html%.html}-$width.png" "file://$work/shot.html" >/dev/null
-	check "a screenshot of its PowerShell section is left at ${html%.html}-$width.png" $?
+	check "a screenshot of its ${section:-first screen}${section:+ section} is left at ${html%.html}-$width.png" $?
 done
 finish

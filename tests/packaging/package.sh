@@ -68,9 +68,13 @@ tree=$work/tree
 [ -x "$tree/bin/census" ] && [ -f "$tree/share/man/man1/census.1.gz" ] &&
 	[ -f "$tree/share/doc/census/copyright" ] && [ -f "$tree/share/doc/census/changelog.gz" ]
 check "install tree holds bin/census, share/man/man1/census.1.gz, share/doc/census/copyright and changelog.gz" $?
+# The recipes name the install's folders (installed.sh runs them); their
+# commands are the source tree's.
+commands() { awk '/^```console$/, /^```$/'; }
 gzip_9n "$tree/share/doc/census/recipes.md.gz" &&
-	gzip -dc "$tree/share/doc/census/recipes.md.gz" | cmp -s - "$source/docs/recipes.md"
-check "installed recipes are docs/recipes.md, made with gzip -9n" $?
+	gzip -dc "$tree/share/doc/census/recipes.md.gz" | grep -qF "cp -R $tree/share/doc/census/examples ." &&
+	cmp -s <(gzip -dc "$tree/share/doc/census/recipes.md.gz" | commands) <(commands <"$source/docs/recipes.md")
+check "installed recipes are docs/recipes.md with the install's folders, made with gzip -9n" $?
 gzip_9n "$tree/share/doc/census/performance.md.gz" &&
 	gzip -dc "$tree/share/doc/census/performance.md.gz" | cmp -s - "$source/docs/performance.md" &&
 	cmp -s "$tree/share/doc/census/throughput.png" "$source/docs/throughput.png"
@@ -139,6 +143,9 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/man/man1/census.1.gz | g
 	mandoc -T ascii | sed 's/.\x08//g' | tr -s ' \n' '  ' |
 	grep -qF "documentation folder, /usr/share/doc/census; \`cp -R /usr/share/doc/census/examples .' makes one."
 check "packaged page names /usr/share/doc/census" $?
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/census/recipes.md.gz | gzip -dc |
+	grep -qFx '    mkdir recipes && cd recipes && cp -R /usr/share/doc/census/examples .'
+check "packaged recipes copy /usr/share/doc/census/examples" $?
 
 # lintian's hardening tags are informational; they fail here all the same.
 tags=$(lintian -I --pedantic "$deb" 2>&1 | grep -v 'running with root privileges')

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: ISC
-"""Runs every command that the Windows zip's README.txt and census.html
-show, as a user would type it, in a copy of the unpacked folder, and checks
-that each prints what the page shows under it.
+"""Runs every command that the Windows zip's README.txt, census.html and
+census-sets.html show, as a user would type it, in a copy of the unpacked
+folder, and checks that each prints what the page shows under it. Both
+manuals open with their first example, name Windows's own commands with
+their /? and carry the changelog's date.
 
 cmd.exe's commands run under wine's cmd.exe. PowerShell does not run here,
 so for each of its commands the bytes that PowerShell 5.1 and 7 would hand
@@ -40,21 +42,24 @@ def gathered(part, *args):
     return outcomes.found
 
 
-def wine(folder, program, data=None):
-    """(stdout, stderr, status) of a Windows program run in folder; again
-    when wine, under load, could not start it."""
+def wine(folder, program, data=None, merged=False):
+    """(stdout, stderr, status) of a Windows program run in folder, merged
+    putting its standard error on its standard output, as a console shows
+    both; again when wine, under load, could not start it."""
     for _ in range(3):
-        run = subprocess.run(["wine"] + program, cwd=folder, input=data, capture_output=True,
+        run = subprocess.run(["wine"] + program, cwd=folder, input=data, stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT if merged else subprocess.PIPE,
                              env=dict(os.environ, WINEDEBUG="-all"))
         if not run.stdout.startswith(b"Application could not be started"):
             break
-    return run.stdout, run.stderr, run.returncode
+    return run.stdout, run.stderr or b"", run.returncode
 
 
-def cmd(folder, lines, where):
+def cmd(folder, lines, where, merged=False):
     """Runs cmd.exe's command lines, PowerShell's cmd /c ones as well, from
     one batch file, so that their quotes reach cmd.exe as typed and cmd.exe
-    starts once; checks each one's output and status against the page's."""
+    starts once; checks each one's output and status against the page's,
+    with its standard error when merged, as the page shows it."""
     if not lines:
         return
     script = b"@echo off\r\n"
@@ -62,14 +67,17 @@ def cmd(folder, lines, where):
         script += line.split("> ", 1)[1].encode() + b"\r\n" + b"echo " + MARK + b" %errorlevel%\r\n"
     with open(os.path.join(folder, "commands.cmd"), "wb") as batch:
         batch.write(script)
-    out, err, status = wine(folder, ["cmd", "/c", "commands.cmd"])
+    out, err, status = wine(folder, ["cmd", "/c", "commands.cmd"], merged=merged)
     os.remove(os.path.join(folder, "commands.cmd"))
     pieces = re.split(re.escape(MARK) + rb" (\d+)\r\n", out)
     for k, (line, want) in enumerate(lines):
         got, code = (pieces[2 * k], pieces[2 * k + 1]) if 2 * k + 1 < len(pieces) else (b"", b"missing")
         check(where + ": " + line.replace("\n", " "), got == shown(want) and code == b"0",
               "status %s, out %r" % (code.decode(), got[:200]))
-    check(where + ": nothing on standard error", not err and status == 0, repr(err[:200]))
+    if merged:
+        check(where + ": cmd.exe ran the commands", status == 0, "status %d" % status)
+    else:
+        check(where + ": nothing on standard error", not err and status == 0, repr(err[:200]))
 
 
 MARK = b"===census-step==="
@@ -195,11 +203,12 @@ def powershell(session, folder, command):
     return None
 
 
-def commands(text, prompts):
+def commands(text, prompts, display=False):
     """The commands of a page's text, with the lines shown under each: a
     command starts with one of the prompts and goes on over lines that begin
     with two spaces after a line that ends in |; its output runs to the next
-    command or an empty line."""
+    command or an empty line, or in a display, whose output may hold empty
+    lines, to the display's end."""
     found = []
     command = None
     for line in text.splitlines():
@@ -209,7 +218,7 @@ def commands(text, prompts):
         elif prompt:
             command = [line, []]
             found.append(command)
-        elif command is not None and line.strip():
+        elif command is not None and (line.strip() or display):
             command[1].append(line)
         else:
             command = None
@@ -271,7 +280,7 @@ def manual(unpacked, work, version):
     where = "census.html, PowerShell " + version
     waiting = []  # cmd.exe's lines not run yet
     for display in parser.displays:
-        for line, want in commands(display, ("> ", "PS> ")):
+        for line, want in commands(display, ("> ", "PS> "), display=True):
             ran += 1
             if line.startswith(("> ", "PS> cmd /c ")):
                 waiting.append((line, want))
@@ -291,6 +300,101 @@ def manual(unpacked, work, version):
             check(where + ": " + command, got == want, "%r" % (got,) if got is not None else "no byte stream for it")
     cmd(folder, waiting, where)
     check("census.html, PowerShell %s: it shows commands" % version, ran >= 8, "%d" % ran)
+
+
+def sets_manual(unpacked, work):
+    """census-sets.html's cmd.exe commands in order, its messages on
+    standard error shown where they come, as in a console."""
+    parser = Displays()
+    with open(os.path.join(unpacked, "census-sets.html"), encoding="utf-8") as file:
+        parser.feed(file.read())
+    folder = os.path.join(work, "sets-manual")
+    shutil.copytree(unpacked, folder)
+    found = [c for display in parser.displays for c in commands(display, ("> ",), display=True)]
+    check("census-sets.html: it shows commands", len(found) >= 2, "%d" % len(found))
+    cmd(folder, found, "census-sets.html", merged=True)
+
+
+CHANGELOG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging", "changelog")
+MONTHS = ["January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
+          "November", "December"]
+# cmd.exe's own commands, which take /? for their help, not -?.
+CMD_COMMANDS = ("more", "sort", "type", "findstr", "find", "echo", "chcp")
+
+
+class Page(html.parser.HTMLParser):
+    """A manual's sections, each its heading and its text, as a browser
+    shows it, a display marked where it starts; and its footer's date."""
+    DISPLAY = "\x00display\x00"
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.sections = []
+        self.heading = None
+        self.date = ""
+        self.in_date = False
+
+    def handle_starttag(self, tag, attrs):
+        classes = dict(attrs).get("class", "") or ""
+        if tag == "h1":
+            self.sections.append(["", ""])
+            self.heading = self.sections[-1]
+        elif tag == "h2" and self.sections:
+            self.sections[-1][1] += "\x00subsection\x00"
+        elif tag == "pre" and self.sections:
+            self.sections[-1][1] += self.DISPLAY
+        elif tag == "td" and "foot-date" in classes:
+            self.in_date = True
+
+    def handle_endtag(self, tag):
+        if tag == "h1":
+            self.heading = None
+        elif tag == "td":
+            self.in_date = False
+
+    def handle_data(self, data):
+        if self.in_date:
+            self.date += data
+        elif self.heading is not None:
+            self.heading[0] += data
+        elif self.sections:
+            self.sections[-1][1] += data
+
+
+def changelog_date():
+    """The date of the changelog's latest entry, as a manual gives it."""
+    with open(CHANGELOG, encoding="utf-8") as file:
+        trailer = next(line for line in file if line.startswith(" -- "))
+    day, month, year = re.search(r"  [A-Z][a-z]{2}, (\d+) ([A-Z][a-z]{2}) (\d+) ", trailer).groups()
+    return "%s %d, %s" % (next(m for m in MONTHS if m.startswith(month)), int(day), year)
+
+
+def openings(unpacked, work):
+    """Each manual opens with its first example, a command and what it
+    prints, after a paragraph or two and before any detail; names cmd.exe's
+    commands in SEE ALSO with /?, and none with -?; and is dated as the
+    changelog's latest entry."""
+    date = changelog_date()
+    for name in ("census.html", "census-sets.html"):
+        page = Page()
+        with open(os.path.join(unpacked, name), encoding="utf-8") as file:
+            page.feed(file.read())
+        sections = {" ".join(heading.split()): " ".join(text.split()) for heading, text in page.sections}
+        description = sections.get("DESCRIPTION", "")
+        before = description.split(Page.DISPLAY)[0]
+        first = Displays()
+        with open(os.path.join(unpacked, name), encoding="utf-8") as file:
+            first.feed(file.read())
+        shown = commands(first.displays[0], ("> ",), display=True) if first.displays else []
+        check(name + ": the description opens with an example and what it prints, the details after",
+              Page.DISPLAY in description and "\x00subsection\x00" not in before and len(before) < 900
+              and len(shown) > 0 and all(out for _, out in shown),
+              "%d characters before it" % len(before))
+        see_also = sections.get("SEE ALSO", "")
+        named = [c for c in CMD_COMMANDS if re.search(r"\b%s\b" % c, see_also)]
+        check(name + ": SEE ALSO names cmd.exe's commands with /? for their help: " + ", ".join(named),
+              len(named) >= 2 and "/?" in see_also and "-?" not in " ".join(sections.values()), see_also)
+        check(name + ": dated %s, as the changelog's latest entry" % date, page.date.strip() == date, page.date)
 
 
 def without_settings(unpacked, work):
@@ -366,7 +470,8 @@ def main():
         sys.exit(__doc__.split("usage: ")[1])
     unpacked = sys.argv[1]
     work = tempfile.mkdtemp()
-    parts = [(readme,), (manual, "5.1"), (manual, "7"), (without_settings,), (remedies,)]
+    parts = [(readme,), (manual, "5.1"), (manual, "7"), (sets_manual,), (openings,), (without_settings,),
+             (remedies,)]
     try:
         with ThreadPoolExecutor(len(parts)) as pool:
             runs = [pool.submit(gathered, part[0], unpacked, work, *part[1:]) for part in parts]

@@ -67,8 +67,10 @@ grep -q 'CR LF' <<<"$html" && grep -q 'cmd.exe' <<<"$html" && ! grep -q -e SIGPI
 check "its census.html is the Windows manual: CR LF, cmd.exe, no SIGPIPE nor printf(3)" $?
 grep -qF "BUGS Report bugs to $address." <<<"$html"
 check "its census.html's BUGS gives the address of CENSUS_CONTACT, $address" $?
-bash "$source/tests/packaging/manual_html.sh" "$folder/census.html" "$version" >"$work/html.log"
-check "Chromium shows its census.html as census.css has it" $? "$(grep -v '^ok' "$work/html.log")"
+for page in census.html census-sets.html; do
+	bash "$source/tests/packaging/manual_html.sh" "$folder/$page" "$version" >"$work/html.log"
+	check "Chromium shows its $page as census.css has it" $? "$(grep -v '^ok' "$work/html.log")"
+done
 cp "$folder"/census-*.png "$build/" 2>/dev/null
 
 # What Windows shows under the file's Properties: strings -el lists the

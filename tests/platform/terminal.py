@@ -3,8 +3,10 @@
 """census at a terminal, a pseudo-terminal here: when standard input and
 standard error are both terminals, one line on standard error says what
 census waits for, before it reads; when either is a pipe, nothing. Given
-arguments, a count that cannot be read says that census takes none.
-Standard output and the status are the same in every case.
+arguments, a count that cannot be read says that census takes none. When
+standard error is a terminal, census says how it read a framing that looks
+mistaken; on a pipe it says nothing. Standard output and the status are the
+same in every case.
 
     terminal.py path/to/census
 """
@@ -24,6 +26,27 @@ GUARD = 20  # seconds; only a guard, against a census that never answers
 
 SURVEY = b"1\n\nHeron\nLynx\n"
 REPORT = "Heron 50.0000\nLynx 50.0000\n"
+
+# How census read a framing that looks mistaken.
+IGNORED = "census: the line after the count is not empty: it is ignored, and the data sets begin after it\n"
+
+
+def count_note(count):
+    return f"census: the count's line holds more than a number: read as {count}, and the rest of the line ignored\n"
+
+
+def short_note(read, declared):
+    last = "the last is" if declared - read == 1 else f"the last {declared - read} are"
+    return f"census: the input ended after {read} of the {declared} data sets its count declared: {last} reported empty\n"
+
+
+# A status code log, a headerless tab log and a census-sets output cut short.
+CODES = b"200\n404\n200\n"
+CODES_REPORT = "200 100.0000\n" + "\n" * 199
+LOG = b"2026-06-06\t12:00\tGET\n2026-06-06\t12:01\tPOST\n2026-06-06\t12:02\tGET\n"
+LOG_REPORT = "2026-06-06\t12:02\tGET 100.0000\n" + "\n" * 2025
+CUT = b"3\n\nCoot\nMallard\n\nCoot\nHer"
+CUT_REPORT = "Coot 50.0000\nMallard 50.0000\n\nCoot 50.0000\nHer 50.0000\n\n"
 
 
 def pseudo_terminal():
@@ -113,6 +136,20 @@ def main():
          ["-h"], {"err"}, b"Heron\n", not_count, "", "", 1),
         ("no terminal at all: nothing on standard error",
          ["--version"], set(), SURVEY, "", REPORT, "", 0),
+        ("1,000 for a count, standard error at a terminal: read as 1, and said",
+         [], {"err"}, b"1,000\n\nHeron\nLynx\n", count_note(1), REPORT, "", 0),
+        ("a line after the count, and fewer data sets than it: both said",
+         [], {"err"}, CODES, IGNORED + short_note(1, 200), CODES_REPORT, "", 0),
+        ("a tab log dated 2026-06-06: its count, the line ignored, the data sets missing",
+         [], {"err"}, LOG, count_note(2026) + IGNORED + short_note(1, 2026), LOG_REPORT, "", 0),
+        ("an input cut short, the report on the terminal too: the note after it",
+         [], {"out", "err"}, CUT, CUT_REPORT + short_note(2, 3), "", "", 0),
+        ("the count's framing right, one data set empty: nothing said",
+         [], {"err"}, b"2\n\n\nHeron\nLynx\n", "", "\n" + REPORT, "", 0),
+        ("all three with standard error on a pipe: nothing on it",
+         [], set(), b"3,000\n404\nHeron\nLynx\n", "", REPORT + "\n\n", "", 0),
+        ("a cut input, the report on the terminal, standard error on a pipe: nothing on it",
+         [], {"out"}, CUT, CUT_REPORT, "", "", 0),
     ]
     failed = 0
     for name, args, streams, typed, want_shown, want_out, want_err, want_status in cases:

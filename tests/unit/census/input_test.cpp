@@ -189,6 +189,40 @@ TEST(SkipLine, DiscardsLinesOfAnyLength)
 	}
 }
 
+struct SkippedCase {
+	const char *what;
+	std::string line;
+	bool text;
+};
+
+// Whether a skipped line held more than blanks, wherever the refills cut
+// it: the text may be its last byte, or its first.
+TEST(SkipLine, SaysWhetherTheLineHeldText)
+{
+	const std::string blanks(300, ' ');
+	const SkippedCase cases[] = {
+		{"an empty line", "\n", false},
+		{"a CR before the line feed", "\r\n", false},
+		{"spaces and tabs", " \t \n", false},
+		{"blanks past every block", blanks + "\t\r\n", false},
+		{"a digit", "404\n", true},
+		{"text after blanks past every block", blanks + ",000\n", true},
+		{"text, then blanks past every block", "x" + blanks + "\n", true},
+		{"text that ends the input", blanks + "x", true},
+		{"a NUL", std::string("\0\n", 2), true},
+		{"nothing: the input has ended", "", false},
+	};
+	for (const auto &c : cases)
+		for (size_t size : block_sizes()) {
+			// A line that ends in a line feed has the next after it.
+			bool last = c.line.empty() || c.line.back() != '\n';
+			Reader r(last ? c.line : c.line + "name\n", size);
+			EXPECT_EQ(skip_line(r.in), c.text) << c.what << ", block of " << size;
+			std::string_view name;
+			EXPECT_EQ(next_name(r.in, &name) && name == "name", !last) << c.what << ", block of " << size;
+		}
+}
+
 struct LeftCase {
 	const char *what;
 	std::string input;
