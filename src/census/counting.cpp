@@ -59,8 +59,9 @@ bool count_name(std::string_view name, DataSetCounts &data_set, std::string *mov
 // Most lines are taken by the kernel in use: counted in the table by its
 // fast path, or split off in batches for the overflow once the table is
 // handed off. A line they leave takes the reader's general path, and goes
-// to the table or the overflow.
-int64_t count_data_set(Input &in, DataSetCounts &data_set)
+// to the table or the overflow. Never inlined into the run, whose size
+// would then decide how its loop past the table compiles (bench/notes.md).
+[[gnu::noinline]] int64_t count_data_set(Input &in, DataSetCounts &data_set)
 {
 	int64_t total = 0;
 	for (;;) {

@@ -8,11 +8,12 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
 #include "census/kernels/line_rule.h"
+#include "common/byte_order_mark.h"
+#include "common/reading.h"
 #include "common/system.h"
 
 namespace {
@@ -25,31 +26,21 @@ size_t refill(Input &in)
 	if (in.ended)
 		return 0;
 	Cursor &at = in.at;
-	if (at.pos > 0) {
-		std::memmove(at.block, at.block + at.pos, at.len - at.pos);
-		at.len -= at.pos;
-		at.pos = 0;
-	}
+	keep_unused(at.block, &at.pos, &at.len);
 	// Once the output has failed, reading on would be for nothing.
 	if (in.tied != nullptr && !flush(*in.tied)) {
 		in.ended = true;
 		return 0;
 	}
-	ptrdiff_t got = read_fd(in.fd, at.block + at.len, in.size - at.len);
-	if (got <= 0) {
-		in.ended = true;
-		in.error = got < 0 ? errno : 0;
-		return 0;
-	}
-	size_t text = text_length(at.block + at.len, static_cast<size_t>(got));
-	if (text < static_cast<size_t>(got)) {
-		// The end of the text: the next reader of a file starts at it.
-		seek_back(in.fd, static_cast<size_t>(got) - text);
-		in.ended = true;
-	}
-	at.len += text;
+	TextRead got = read_text(in.fd, at.block + at.len, in.size - at.len);
+	// The end of the text: the next reader of a file starts at it.
+	if (got.past > 0)
+		seek_back(in.fd, got.past);
+	in.ended = got.ended;
+	in.error = got.error;
+	at.len += got.text;
 	assert(at.len <= in.size);
-	return text;
+	return got.text;
 }
 
 // The index of the first line feed or NUL in block[from, len), or len.
@@ -93,6 +84,32 @@ int peek(Input &in)
 	return static_cast<unsigned char>(in.at.block[in.at.pos]);
 }
 
+// Passes over a UTF-8 byte order mark at the very start, a byte at a time
+// as the block may hold one: ok, with or without one; utf16 for UTF-16's;
+// not_number for the front of a mark that the next byte does not go on.
+Count pass_mark(Input &in)
+{
+	char start[UTF8_MARK.size()];
+	for (size_t n = 0;; n++) {
+		int c = peek(in);
+		if (c == EOF)
+			return n == 0 ? Count::ok : Count::not_number;
+		start[n] = static_cast<char>(c);
+		switch (byte_order_mark({start, n + 1})) {
+		case Mark::none:
+			return n == 0 ? Count::ok : Count::not_number;
+		case Mark::utf16:
+			return Count::utf16;
+		case Mark::utf8:
+			pass(in.at, in.at.pos + 1);
+			return Count::ok;
+		case Mark::partial:
+			pass(in.at, in.at.pos + 1);
+			break;
+		}
+	}
+}
+
 } // namespace
 
 bool next_name(Input &in, std::string_view *name)
@@ -127,22 +144,9 @@ bool next_name(Input &in, std::string_view *name)
 
 Count read_count(Input &in, int *cases)
 {
+	if (Count mark = pass_mark(in); mark != Count::ok)
+		return mark;
 	int c = peek(in);
-	if (c == 0xff || c == 0xfe) { // UTF-16, as Notepad's "Unicode" and PowerShell 5's > write it
-		int want = c == 0xff ? 0xfe : 0xff;
-		pass(in.at, in.at.pos + 1);
-		return peek(in) == want ? Count::utf16 : Count::not_number;
-	}
-	if (c == 0xef) { // a UTF-8 byte order mark, as PowerShell 5 and spreadsheets write it: passed over
-		const int rest[] = {0xbb, 0xbf};
-		for (int want : rest) {
-			pass(in.at, in.at.pos + 1);
-			if (peek(in) != want)
-				return Count::not_number;
-		}
-		pass(in.at, in.at.pos + 1);
-		c = peek(in);
-	}
 	while (c != EOF && (c == ' ' || (c >= '\t' && c <= '\r'))) {
 		pass(in.at, in.at.pos + 1);
 		c = peek(in);

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: ISC
 // census: the share of each distinct name in each data set read from stdin.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
 
 #include "census/run.h"
 #include "census/input.h"
+#include "common/output.h"
 #include "common/system.h"
 
 // Runs the filter over the standard streams. Arguments are ignored, as
@@ -23,11 +22,5 @@ int main(int argc, char **)
 			     END_KEYS);
 	int status = census_run(STDIN_FILENO, STDOUT_FILENO, stderr, INPUT_SIZE, fresh_seed(), argc > 1,
 				is_terminal(STDERR_FILENO));
-	// Some failures to write show only when the descriptor is closed. A
-	// descriptor that was never open has had nothing written to it.
-	if (close(STDOUT_FILENO) != 0 && status == 0 && errno != EBADF && errno != EINTR) {
-		std::fprintf(stderr, "census: write error: %s\n", std::strerror(errno));
-		status = 1;
-	}
-	return status;
+	return close_stdout("census", status);
 }

@@ -10,8 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#define XXH_INLINE_ALL
-#include <xxhash.h>
+#include "common/xxh3.h"
 
 // The run's key for the names' hash: its seed, and the four round keys
 // of the AES hash made from it.

@@ -11,22 +11,13 @@
 #include <string_view>
 
 #include "census/input.h"
+#include "common/byte_order_mark.h"
 #include "common/output.h"
 #include "census/report.h"
 #include "common/system.h"
 #include "census/counting.h"
 
 namespace {
-
-constexpr size_t OUTPUT_SIZE = size_t{64} * 1024;
-
-// How to convert UTF-16 with what the system has: on Windows, PowerShell 5
-// (whose utf8 writes a byte order mark, which the count passes over).
-#if defined(_WIN32)
-#define UTF16_REMEDY "in PowerShell with Get-Content FILE | Set-Content -Encoding utf8 NEWFILE"
-#else
-#define UTF16_REMEDY "with iconv -f UTF-16 -t UTF-8"
-#endif
 
 // Added to a failure to read the count when census was given arguments:
 // they were likely meant as a file to read, or an option.
@@ -39,7 +30,7 @@ constexpr const char *TABLE_NOTE = "; its first line looks like a table's header
 
 // Reports a failed read or write, error being its errno, and the note
 // after it; returns the exit status for it.
-int fail(FILE *err, const char *what, int error, const char *note = "")
+int io_failure(FILE *err, const char *what, int error, const char *note = "")
 {
 	// A reader that went away is no news to anyone, as with other filters.
 	if (error != EPIPE)
@@ -121,13 +112,13 @@ int run(Input &in, Output &out, Census *census, FILE *err, bool arguments, bool 
 	Count count = read_count(in, &cases);
 	const char *note = arguments ? NO_OPTIONS : "";
 	if (in.error != 0)
-		return fail(err, "read error", in.error, note);
+		return io_failure(err, "read error", in.error, note);
 	if (count != Count::ok)
 		return refuse_count(in, err, count, note);
 	bool count_line_text = skip_line(in);
 	bool next_line_text = skip_line(in);
 	if (in.error != 0)
-		return fail(err, "read error", in.error);
+		return io_failure(err, "read error", in.error);
 	if (notes && (count_line_text || next_line_text))
 		framing_notes(err, cases, count_line_text, next_line_text);
 
@@ -145,7 +136,7 @@ int run(Input &in, Output &out, Census *census, FILE *err, bool arguments, bool 
 		int64_t total = count_data_set(in, data_set);
 		if (in.error != 0) {
 			flush(out); // the reports of the data sets before stand
-			return fail(err, "read error", in.error);
+			return io_failure(err, "read error", in.error);
 		}
 		report(out, census, data_set.distinct, data_set.overflow, total);
 		if (t < cases - 1) {
@@ -153,10 +144,10 @@ int run(Input &in, Output &out, Census *census, FILE *err, bool arguments, bool 
 			commit(out, LINE_END.size());
 		}
 		if (out.error != 0)
-			return fail(err, "write error", out.error);
+			return io_failure(err, "write error", out.error);
 	}
 	if (!flush(out))
-		return fail(err, "write error", out.error);
+		return io_failure(err, "write error", out.error);
 	if (notes && read_sets < cases)
 		short_input_note(err, read_sets, cases);
 	return 0;

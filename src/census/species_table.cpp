@@ -3,6 +3,7 @@
 #include "census/species_table.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 
 void start_table(Census *census, uint64_t seed)

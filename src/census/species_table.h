@@ -3,13 +3,12 @@
 #ifndef CENSUS_SPECIES_TABLE_H
 #define CENSUS_SPECIES_TABLE_H
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "census/name_hash.h"
+#include "common/bytes.h"
 
 constexpr int MAX_SPECIES = 1000; // records in the fixed table
 constexpr int LINE_SIZE = 31;     // a name of up to 30 bytes and its NUL
@@ -96,17 +95,6 @@ inline int byte_order(std::string_view a, std::string_view b)
 	return a.compare(b);
 }
 
-// The eight bytes at p as a big-endian number, so that numbers compare as
-// the bytes do.
-inline uint64_t big_endian_word(const char *p)
-{
-	uint64_t word;
-	std::memcpy(&word, p, sizeof word);
-	if constexpr (std::endian::native == std::endian::little)
-		word = __builtin_bswap64(word);
-	return word;
-}
-
 // Byte order of the records' names, negative, 0 or positive, as qsort's
 // comparators give it; the report's sort breaks ties of keys with it.
 int compare(const void *a, const void *b);
@@ -117,26 +105,18 @@ void sort_records(const Species *species, int n, uint16_t *order);
 
 // The size of a record's name: the place of its first NUL, a word at a
 // time over the zero-padded bytes (at most LINE_SIZE, the padding byte).
-inline size_t name_size(const Species &record)
+inline size_t species_name_size(const Species &record)
 {
-	constexpr uint64_t LOW = 0x7f7f7f7f7f7f7f7f;
-	for (size_t at = 0; at < KEY_READ; at += sizeof(uint64_t)) {
-		uint64_t word;
-		std::memcpy(&word, record.species_name + at, sizeof word);
-		// The top bit of each zero byte, and no other.
-		uint64_t zero = ~(((word & LOW) + LOW) | word | LOW);
-		if (zero != 0) {
-			int bits = std::endian::native == std::endian::little ? std::countr_zero(zero) : std::countl_zero(zero);
-			return at + static_cast<size_t>(bits / 8);
-		}
-	}
+	for (size_t at = 0; at < KEY_READ; at += sizeof(uint64_t))
+		if (uint64_t zero = zero_bytes(little_endian_word(record.species_name + at)); zero != 0)
+			return at + first_flagged(zero);
 	return LINE_SIZE;
 }
 
 // The name a record holds.
 inline std::string_view name_of(const Species &record)
 {
-	return {record.species_name, name_size(record)};
+	return {record.species_name, species_name_size(record)};
 }
 
 #endif

@@ -3,7 +3,9 @@
 #include "common/output.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "common/system.h"
 
@@ -51,4 +53,14 @@ bool flush(Output &out)
 		write_all(out, out.block, out.used);
 	out.used = 0;
 	return out.error == 0;
+}
+
+int close_stdout(const char *program, int status)
+{
+	// A descriptor that was never open has had nothing written to it.
+	if (close(STDOUT_FILENO) != 0 && status == 0 && errno != EBADF && errno != EINTR) {
+		std::fprintf(stderr, "%s: write error: %s\n", program, std::strerror(errno));
+		status = 1;
+	}
+	return status;
 }

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+constexpr size_t OUTPUT_SIZE = size_t{64} * 1024; // bytes of a program's output block
+
 // A file descriptor and the bytes waiting to be written to it. After a
 // failed write, error holds its errno and nothing more is written.
 struct Output {
@@ -37,5 +39,10 @@ inline void commit(Output &out, size_t size)
 {
 	out.used += size;
 }
+
+// Closes standard output, where some failures to write show only then,
+// and says such a failure on standard error as program's; returns the
+// status to exit with: status, or 1 when it was 0 and the close failed.
+int close_stdout(const char *program, int status);
 
 #endif

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-// The process's own key, for when the system has no randomness to give.
+// The process's own seed, for when the system has no randomness to give.
 #include "common/system_common.h"
 
 #include <cerrno>
@@ -17,8 +17,7 @@
 #include <x86intrin.h>
 #endif
 
-#define XXH_INLINE_ALL
-#include <xxhash.h>
+#include "common/xxh3.h"
 
 // The clocks, the process id, addresses that ASLR moves, the CPU's cycle
 // counter, and on Linux the 16 random bytes the kernel hands every

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: ISC
-// The few calls census makes of the operating system, the same on Linux and
-// Windows: descriptors read and written as bytes, and the platform's line end.
+// The few calls the programs make of the operating system, the same on
+// Linux and Windows: descriptors read and written as bytes, files opened by
+// UTF-8 paths, UTF-8 arguments, and the platform's line end.
 #ifndef CENSUS_SYSTEM_H
 #define CENSUS_SYSTEM_H
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // The end of a report line: the text line end of the platform, which on
 // Windows is CR LF, as its consoles and editors expect.
@@ -46,8 +49,7 @@ ptrdiff_t write_fd(int fd, const char *from, size_t size);
 // Moves a seekable fd's offset back by bytes; fails harmlessly on a pipe.
 void seek_back(int fd, uint64_t bytes);
 
-// A key for the names' hash, from the system's randomness, fresh for
-// every run.
+// A seed for a hash, from the system's randomness, fresh for every run.
 uint64_t fresh_seed();
 
 // bytes of zeroed memory straight from the system, for the tables that
@@ -57,5 +59,20 @@ void *large_block(size_t bytes);
 
 // Gives back a block of large_block(bytes).
 void free_large_block(void *block, size_t bytes);
+
+// The arguments after the program's name, in UTF-8, as a table's header
+// is: on Windows taken as the system keeps them, in UTF-16, as main's are
+// in the ANSI code page, where a column named in Greek or Polish is lost.
+std::vector<std::string> utf8_arguments(int argc, char **argv);
+
+// Opens the file at a UTF-8 path with open(2)'s flags, in binary mode, as
+// a table's CR LF are its own; the descriptor, or -1 with errno set.
+int open_file(const std::string &path, int flags);
+
+// Holds each standard descriptor the shell closed (>&-) with /dev/null,
+// opened the other way, so that a file opened next cannot take its number
+// and get what another stream carries, and its reads or writes still
+// fail; nothing to do on Windows.
+void hold_standard_descriptors();
 
 #endif

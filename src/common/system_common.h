@@ -11,7 +11,7 @@
 // int count on Windows and a size_t elsewhere.
 constexpr size_t MAX_TRANSFER = INT_MAX;
 
-// A key for when the system has no randomness to give (an old kernel, a
+// A seed for when the system has no randomness to give (an old kernel, a
 // seccomp filter), hashed from what differs from run to run and is hard
 // to guess from outside, so that no list made in advance fits it. The
 // reports do not depend on it.

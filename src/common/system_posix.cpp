@@ -3,6 +3,7 @@
 #include "common/system.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -85,8 +86,25 @@ uint64_t fresh_seed()
 {
 	uint64_t seed;
 	// A few bytes never block once the system has started; early in a
-	// boot, or where the call is missing or refused, the process's own key does.
+	// boot, or where the call is missing or refused, the process's own seed does.
 	if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed))
 		return process_seed();
 	return seed;
+}
+
+std::vector<std::string> utf8_arguments(int argc, char **argv)
+{
+	return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+int open_file(const std::string &path, int flags)
+{
+	return open(path.c_str(), flags, 0666);
+}
+
+void hold_standard_descriptors()
+{
+	for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+		if (fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+			open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
 }

@@ -13,6 +13,21 @@
 
 #include "common/system_common.h"
 
+namespace {
+
+// A path in UTF-16 for _wopen, as the narrow calls read it in the ANSI
+// code page.
+std::wstring wide(const std::string &utf8)
+{
+	int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+	std::wstring text(static_cast<size_t>(n > 0 ? n : 1), L'\0');
+	MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, text.data(), n);
+	text.resize(text.size() - 1);
+	return text;
+}
+
+} // namespace
+
 void binary_streams()
 {
 	_setmode(_fileno(stdin), _O_BINARY);
@@ -70,4 +85,13 @@ uint64_t fresh_seed()
 	if (rand_s(&high) != 0 || rand_s(&low) != 0)
 		return process_seed();
 	return static_cast<uint64_t>(high) << 32 | low;
+}
+
+int open_file(const std::string &path, int flags)
+{
+	return _wopen(wide(path).c_str(), flags | _O_BINARY, 0666);
+}
+
+void hold_standard_descriptors()
+{
 }

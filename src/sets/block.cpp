@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
-#include "common/system.h"
+#include "common/byte_order_mark.h"
+#include "common/reading.h"
 
 namespace {
 
@@ -19,8 +18,7 @@ constexpr size_t MIN_BLOCK = 16;
 
 } // namespace
 
-// On Windows a Ctrl+Z ends the input, as census reads it.
-bool refill(Table &t)
+bool refill_table(Table &t)
 {
 	if (t.capacity == 0 || (t.pos == 0 && t.len == t.capacity)) {
 		size_t grown = t.capacity == 0 ? std::max(t.read_size, MIN_BLOCK) : t.capacity * 2;
@@ -30,22 +28,13 @@ bool refill(Table &t)
 		t.block = block;
 		t.capacity = grown;
 	}
-	if (t.pos > 0) {
-		std::memmove(t.block, t.block + t.pos, t.len - t.pos);
-		t.len -= t.pos;
-		t.pos = 0;
-	}
+	keep_unused(t.block, &t.pos, &t.len);
+	// On Windows a Ctrl+Z ends the input, as census reads it.
 	while (!t.ended && t.len < t.capacity) {
-		ptrdiff_t got = read_fd(t.fd, t.block + t.len, std::min(t.read_size, t.capacity - t.len));
-		if (got <= 0) {
-			t.ended = true;
-			t.error = got < 0 ? errno : 0;
-			break;
-		}
-		size_t text = text_length(t.block + t.len, static_cast<size_t>(got));
-		t.len += text;
-		if (text < static_cast<size_t>(got))
-			t.ended = true;
+		TextRead got = read_text(t.fd, t.block + t.len, std::min(t.read_size, t.capacity - t.len));
+		t.len += got.text;
+		t.ended = got.ended;
+		t.error = got.error;
 	}
 	assert(t.pos == 0 && t.len <= t.capacity);
 	return t.error == 0;
@@ -53,13 +42,18 @@ bool refill(Table &t)
 
 Start open_table(Table &t)
 {
-	if (!refill(t))
+	if (!refill_table(t))
 		return Start::read_error;
-	const char *b = t.block;
-	if (t.len >= 3 && std::memcmp(b, "\xef\xbb\xbf", 3) == 0)
-		t.pos = 3;
-	else if (t.len >= 2 && (std::memcmp(b, "\xff\xfe", 2) == 0 || std::memcmp(b, "\xfe\xff", 2) == 0))
+	switch (byte_order_mark({t.block, t.len})) {
+	case Mark::utf8:
+		t.pos = UTF8_MARK.size();
+		break;
+	case Mark::utf16:
 		return Start::utf16;
+	case Mark::none:
+	case Mark::partial: // the whole table, too short to be a mark
+		break;
+	}
 	return Start::ok;
 }
 

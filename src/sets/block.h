@@ -11,7 +11,7 @@ constexpr size_t TABLE_READ_SIZE = size_t{256} * 1024; // bytes asked of one rea
 
 // A table being read. block[pos, len) are bytes read and not used yet,
 // pos <= len <= capacity. block, capacity, len, ended and error change in
-// block.cpp alone, whose refill also moves the unused bytes to the
+// block.cpp alone, whose refill_table also moves the unused bytes to the
 // front; the row reader (table.cpp) moves pos past a row only once
 // the row is whole, and keeps the counts of rows and lines; delimiter and
 // quotes are set before the first row and then hold.
@@ -42,9 +42,9 @@ Start open_table(Table &table);
 // they fill it, and reads until it is full or the input ends, so that a
 // parse cut short at the block's end can start again; false when a read
 // fails.
-bool refill(Table &table);
+bool refill_table(Table &table);
 
-// Frees the block, which the table owns from its first refill.
+// Frees the block, which the table owns from its first refill_table.
 void close_table(Table &table);
 
 #endif

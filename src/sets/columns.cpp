@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "sets/delimiter.h"
 #include "sets/encoding.h"
@@ -35,16 +36,13 @@ int read_header(const Options &o, Table &table, std::vector<std::string> *names,
 	std::string scratch;
 	for (size_t k = 0; k < header.fields; k++) {
 		std::string_view text = trim_cell(header.cells[k], scratch, header_trims);
-		if (o.encoding == Encoding::utf8) {
-			if (utf8_fault(text) != text.size())
-				return fail(err, "%s, the header, column %zu: bytes that are not UTF-8; %s",
-					location_of(table).c_str(), k + 1, ENCODING_HINT);
-			names->emplace_back(text);
-		} else {
-			std::string utf8(text.size() * UTF8_GROWTH, '\0');
-			utf8.resize(to_utf8(o.encoding, text, utf8.data()));
-			names->push_back(utf8);
-		}
+		std::string name(utf8_room(o.encoding, text.size()), '\0');
+		size_t size;
+		if (!write_utf8(o.encoding, text, name.data(), &size))
+			return fail(err, "%s, the header, column %zu: bytes that are not UTF-8; %s",
+				location_of(table).c_str(), k + 1, ENCODING_HINT);
+		name.resize(size);
+		names->push_back(std::move(name));
 	}
 	return 0;
 }

@@ -45,7 +45,7 @@ char find_delimiter(Table &t)
 					seen[d] += c == DELIMITERS[d];
 		}
 		if (k == t.len && !t.ended) {
-			if (!refill(t))
+			if (!refill_table(t))
 				return ',';
 			continue;
 		}

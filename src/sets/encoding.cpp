@@ -2,9 +2,9 @@
 // UTF-8 checked, and Windows-1252 and Latin-1 made UTF-8.
 #include "sets/encoding.h"
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
+
+#include "common/bytes.h"
 
 namespace {
 
@@ -29,14 +29,6 @@ constexpr uint16_t CP1252_HIGH[32] = {
 	0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
 	0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178,
 };
-
-// The bytes of eight, the first lowest, that are not ASCII or are NUL, as
-// their high bits: exact up to the first one.
-uint64_t non_ascii_or_nul(uint64_t word)
-{
-	constexpr uint64_t ONES = 0x0101010101010101u, HIGH = 0x8080808080808080u;
-	return (word | ((word - ONES) & ~word)) & HIGH;
-}
 
 } // namespace
 
@@ -66,16 +58,14 @@ size_t utf8_fault(std::string_view text)
 	size_t n = text.size(), k = 0;
 	while (k < n) {
 		if (k + 8 <= n) {
-			uint64_t word;
-			std::memcpy(&word, s + k, 8);
-			if constexpr (std::endian::native == std::endian::big)
-				word = __builtin_bswap64(word);
-			uint64_t odd = non_ascii_or_nul(word);
+			// The bytes that are not ASCII, or are NUL.
+			uint64_t word = little_endian_word(s + k);
+			uint64_t odd = (word & HIGH) | first_zero_bytes(word);
 			if (odd == 0) {
 				k += 8;
 				continue;
 			}
-			k += static_cast<size_t>(std::countr_zero(odd)) / 8; // the ASCII before it
+			k += first_flagged(odd); // the ASCII before it
 		}
 		unsigned c = s[k];
 		if (c < 0x80) {

@@ -7,8 +7,7 @@
 #include <limits>
 #include <new>
 
-#define XXH_INLINE_ALL
-#include <xxhash.h>
+#include "common/xxh3.h"
 
 namespace {
 
@@ -30,7 +29,7 @@ void grow_names(NameSet &group, size_t extra)
 
 } // namespace
 
-size_t KeyHash::operator()(std::string_view key) const
+size_t GroupKeyHash::operator()(std::string_view key) const
 {
 	return static_cast<size_t>(XXH3_64bits_withSeed(key.data(), key.size(), seed));
 }
@@ -43,8 +42,8 @@ uint32_t group_of(Groups &groups, std::string_view key)
 	if (found != groups.index.end())
 		return groups.last = found->second;
 	auto g = static_cast<uint32_t>(groups.list.size());
-	groups.list.push_back(NameSet{std::string(key)});
-	groups.index.emplace(std::string(key), g);
+	groups.list.push_back(NameSet{GroupKey(key)});
+	groups.index.emplace(GroupKey(key), g);
 	return groups.last = g;
 }
 
@@ -101,7 +100,7 @@ void write_sets(Groups &groups, Output &out)
 	}
 }
 
-void write_keys(const Groups &groups, Output &out)
+void write_group_keys(const Groups &groups, Output &out)
 {
 	for (const NameSet &group : groups.list) {
 		std::string_view key = group.key;

@@ -16,22 +16,25 @@
 #include "common/output.h"
 #include "common/system.h"
 
+// A group's key: its group cells, in UTF-8, each followed by a line feed.
+using GroupKey = std::string;
+
 // One data set. names holds its rows' names, each followed by a line feed,
 // and in a weighted table each preceded by its count, 8 bytes in the
 // machine's order; total is the names census will count.
 struct NameSet {
-	std::string key; // the group's cells, each followed by a line feed
+	GroupKey key;
 	char *names = nullptr;
 	size_t size = 0;
 	size_t capacity = 0;
 	int64_t total = 0;
 };
 
-// A hash of keys that finds a std::string key from a std::string_view,
+// A hash of group keys that finds a GroupKey from a std::string_view,
 // under a seed drawn for each table against hash flooding: no table made
 // in advance can put its groups in one bucket and make each row's search
 // a long one.
-struct KeyHash {
+struct GroupKeyHash {
 	using is_transparent = void;
 	uint64_t seed = fresh_seed();
 	size_t operator()(std::string_view key) const;
@@ -43,7 +46,7 @@ struct KeyHash {
 struct Groups {
 	bool weighted = false;
 	std::vector<NameSet> list;
-	std::unordered_map<std::string, uint32_t, KeyHash, std::equal_to<>> index;
+	std::unordered_map<GroupKey, uint32_t, GroupKeyHash, std::equal_to<>> index;
 	uint32_t last = UINT32_MAX;
 };
 
@@ -67,7 +70,7 @@ bool commit_name(Groups &groups, uint32_t g, size_t size, uint64_t count);
 void write_sets(Groups &groups, Output &out);
 
 // Writes each group's key on a line of its own, its cells split by tabs.
-void write_keys(const Groups &groups, Output &out);
+void write_group_keys(const Groups &groups, Output &out);
 
 // Frees the groups' names and index, also after a failure, when
 // write_sets has not.

@@ -3,29 +3,22 @@
 // as UTF-8 straight into its group's names.
 #include "sets/rows.h"
 
-#include <cstring>
+#include <string>
 
 #include "sets/encoding.h"
 #include "sets/messages.h"
 
 namespace {
 
-// Appends text, in the table's encoding, to into as UTF-8; false when text
-// is not what that encoding allows.
-bool append_utf8(Encoding encoding, std::string_view text, std::string &into)
+// Writes a row's cell as UTF-8 at into, which has utf8_room for it, and
+// sets *size to the bytes written; false when the table's encoding does not
+// allow it, or it holds a NUL, which would end a name: the code pages take
+// one as a byte.
+bool cell_utf8(Encoding encoding, std::string_view text, char *into, size_t *size)
 {
-	if (encoding == Encoding::utf8) {
-		if (utf8_fault(text) != text.size())
-			return false;
-		into.append(text);
-		return true;
-	}
-	if (text.find('\0') != std::string_view::npos)
+	if (encoding != Encoding::utf8 && text.find('\0') != std::string_view::npos)
 		return false;
-	size_t at = into.size();
-	into.resize(at + text.size() * UTF8_GROWTH);
-	into.resize(at + to_utf8(encoding, text, into.data() + at));
-	return true;
+	return write_utf8(encoding, text, into, size);
 }
 
 // Fails on a cell its encoding does not allow, naming where it is.
@@ -97,26 +90,24 @@ int add_row(Rows &rows, const Table &table)
 	if (!o.weight.empty() && !parse_count(text[COUNT_CELL], &count))
 		return fail(rows.err, "%s, column %s: the count %s is not a whole number of 0 or more",
 			location_of(table).c_str(), quoted(c.names[COUNT_CELL]).c_str(), quoted(text[COUNT_CELL]).c_str());
-	rows.key.clear();
+	// The key is made in room that only grows, as a string resized for
+	// each cell would zero its bytes first.
+	size_t key_size = 0, used = 0, size;
+	for (size_t cell = FIRST_GROUP_CELL; cell < kept; cell++)
+		key_size += utf8_room(o.encoding, text[cell].size()) + 1;
+	if (rows.key_room.size() < key_size)
+		rows.key_room.resize(key_size);
 	for (size_t cell = FIRST_GROUP_CELL; cell < kept; cell++) {
-		if (!append_utf8(o.encoding, text[cell], rows.key))
+		if (!cell_utf8(o.encoding, text[cell], rows.key_room.data() + used, &size))
 			return fail_encoding(rows, table, cell, text[cell]);
-		rows.key.push_back('\n');
+		used += size;
+		rows.key_room[used++] = '\n';
 	}
-	uint32_t g = group_of(rows.groups, rows.key);
+	uint32_t g = group_of(rows.groups, std::string_view(rows.key_room.data(), used));
 	std::string_view name = text[NAME_CELL];
-	char *room = reserve_name(rows.groups, g, name.size() * (o.encoding == Encoding::utf8 ? 1 : UTF8_GROWTH));
-	size_t size;
-	if (o.encoding == Encoding::utf8) {
-		if (utf8_fault(name) != name.size())
-			return fail_encoding(rows, table, NAME_CELL, name);
-		std::memcpy(room, name.data(), name.size());
-		size = name.size();
-	} else {
-		if (name.find('\0') != std::string_view::npos)
-			return fail_encoding(rows, table, NAME_CELL, name);
-		size = to_utf8(o.encoding, name, room);
-	}
+	char *room = reserve_name(rows.groups, g, utf8_room(o.encoding, name.size()));
+	if (!cell_utf8(o.encoding, name, room, &size))
+		return fail_encoding(rows, table, NAME_CELL, name);
 	if (!commit_name(rows.groups, g, size, count)) {
 		// Without group columns the one set has no name to give.
 		std::string group = rows.groups.list[g].key;

@@ -26,7 +26,8 @@ struct Rows {
 	Groups groups{};
 	TrimStats trims{};
 	std::vector<uint64_t> skipped{};       // rows left out for an empty cell, by cell
-	std::string key{};                     // the group's key of the row at hand
+	std::string key_room{};                // the group's key of the row at hand in its
+	                                       // front, room that only grows
 	std::vector<std::string> trimmed{};    // a trimmed cell that needed a copy, by cell
 	std::vector<std::string_view> texts{}; // the row's trimmed cells, by cell
 };

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/byte_order_mark.h"
 #include "common/output.h"
 #include "sets/columns.h"
 #include "sets/groups.h"
@@ -16,8 +17,6 @@
 #include "sets/table.h"
 
 namespace {
-
-constexpr size_t OUTPUT_SIZE = size_t{64} * 1024;
 
 // The run's state, all of it owned here for one table.
 struct Run {
@@ -34,7 +33,7 @@ int read_table(Run &run)
 	switch (open_table(run.table)) {
 	case Start::utf16:
 		return fail(run.err, "the input is UTF-16 (it begins with a byte order mark): convert it to UTF-8, "
-			"with iconv -f UTF-16 -t UTF-8 or PowerShell's -Encoding utf8");
+			ICONV_REMEDY " or PowerShell's -Encoding utf8");
 	case Start::read_error:
 		return fail(run.err, "read error: %s", std::strerror(run.table.error));
 	case Start::ok:
@@ -65,15 +64,15 @@ int read_table(Run &run)
 }
 
 // Writes the groups and the data sets; a failure's status, or 0.
-int write_all(Run &run, int out, int groups_out)
+int write_groups_and_sets(Run &run, int out, int groups_out)
 {
 	static char block[OUTPUT_SIZE];
 	Groups &groups = run.rows.groups;
 	if (groups_out != -1) {
-		Output keys{groups_out, block, sizeof block};
-		write_keys(groups, keys);
-		if (!flush(keys))
-			return fail(run.err, "%s: %s", run.o.groups_file.c_str(), std::strerror(keys.error));
+		Output group_keys{groups_out, block, sizeof block};
+		write_group_keys(groups, group_keys);
+		if (!flush(group_keys))
+			return fail(run.err, "%s: %s", run.o.groups_file.c_str(), std::strerror(group_keys.error));
 	}
 	Output sets{out, block, sizeof block};
 	write_sets(groups, sets);
@@ -92,7 +91,7 @@ int sets_run(const Options &o, int in, int out, int groups_out, FILE *err, size_
 		status = read_table(run);
 		if (status == 0) {
 			print_summary(run.rows);
-			status = write_all(run, out, groups_out);
+			status = write_groups_and_sets(run, out, groups_out);
 		}
 	} catch (const std::bad_alloc &) {
 		status = fail(err, "out of memory");

@@ -5,24 +5,12 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-namespace {
-
-// The bytes of a word that equal c, as their high bits: exact up to the
-// first one, which is all memchr3 uses.
-uint64_t equal_bytes(uint64_t word, char c)
-{
-	constexpr uint64_t ONES = 0x0101010101010101u, HIGH = 0x8080808080808080u;
-	uint64_t x = word ^ (ONES * static_cast<unsigned char>(c));
-	return (x - ONES) & ~x & HIGH;
-}
-
-} // namespace
+#include "common/bytes.h"
 
 size_t memchr3(const char *bytes, size_t from, size_t len, char a, char b, char c)
 {
@@ -38,13 +26,9 @@ size_t memchr3(const char *bytes, size_t from, size_t len, char a, char b, char 
 	}
 #endif
 	for (; k + 8 <= len; k += 8) {
-		uint64_t word;
-		std::memcpy(&word, bytes + k, 8);
-		if constexpr (std::endian::native == std::endian::big)
-			word = __builtin_bswap64(word); // the first byte lowest, as the borrows need
-		uint64_t hits = equal_bytes(word, a) | equal_bytes(word, b) | equal_bytes(word, c);
-		if (hits != 0)
-			return k + static_cast<size_t>(std::countr_zero(hits)) / 8;
+		uint64_t word = little_endian_word(bytes + k);
+		if (uint64_t hits = bytes_equal(word, a) | bytes_equal(word, b) | bytes_equal(word, c); hits != 0)
+			return k + first_flagged(hits);
 	}
 	while (k < len && bytes[k] != a && bytes[k] != b && bytes[k] != c)
 		k++;

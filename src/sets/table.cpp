@@ -194,7 +194,7 @@ Row next_row(Table &t, const RowShape &shape, RowCells &cells)
 		if (t.pos == t.len) {
 			if (t.ended)
 				return t.error != 0 ? Row::read_error : Row::end;
-			if (!refill(t))
+			if (!refill_table(t))
 				return Row::read_error;
 			continue;
 		}
@@ -214,7 +214,7 @@ Row next_row(Table &t, const RowShape &shape, RowCells &cells)
 			t.row_line = t.line;
 			return Row::unterminated;
 		case Parse::need_more:
-			if (!refill(t))
+			if (!refill_table(t))
 				return Row::read_error;
 			break;
 		case Parse::more_fields:

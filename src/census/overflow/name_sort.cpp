@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "census/species_table.h"
+#include "common/bytes.h"
 
 namespace {
 

@@ -213,7 +213,7 @@ TEST(SortRecords, NameOfGivesEverySize)
 		name[0] = 'a';
 		auto table = table_of({name});
 		EXPECT_EQ(name_of(table->species[0]), name) << size;
-		EXPECT_EQ(name_size(table->species[0]), size);
+		EXPECT_EQ(species_name_size(table->species[0]), size);
 	}
 }
 

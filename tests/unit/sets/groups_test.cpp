@@ -12,9 +12,9 @@
 
 namespace {
 
-// The groups' hash is keyed afresh for each table, so that groups made to
-// share a bucket under one key do not under the next.
-TEST(SetsGroups, HashIsKeyedForEachTable)
+// The groups' hash is seeded afresh for each table, so that groups made to
+// share a bucket under one seed do not under the next.
+TEST(SetsGroups, HashIsSeededForEachTable)
 {
 	Groups one, two;
 	const std::string key = "Marsh\n";

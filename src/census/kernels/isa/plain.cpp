@@ -4,25 +4,11 @@
 #include <cstring>
 
 #include "census/kernels/kernel.h"
+#include "common/bytes.h"
 
 namespace {
 
-constexpr uint64_t ONES = 0x0101010101010101u;  // 1 in every byte
-constexpr uint64_t LOW7 = 0x7f7f7f7f7f7f7f7fu;  // all but each byte's top bit
-
-// The eight bytes at p, byte k of memory in bits 8k to 8k + 7 on every
-// machine.
-uint64_t load_word(const void *p)
-{
-	unsigned char b[8];
-	std::memcpy(b, p, 8);
-	uint64_t x = 0;
-	for (int k = 7; k >= 0; k--)
-		x = x << 8 | b[k];
-	return x;
-}
-
-// Stores a word of load_word's order at p.
+// Stores a word of little_endian_word's order at p.
 void store_word(void *p, uint64_t x)
 {
 	unsigned char b[8];
@@ -31,13 +17,11 @@ void store_word(void *p, uint64_t x)
 	std::memcpy(p, b, 8);
 }
 
-// Bit k set when byte k of x is zero: the top bit of each byte whose bits
-// are all zero, exact, with no borrow from one byte into the next, then
-// gathered into the low eight by a product of distinct powers of two.
-uint64_t zero_bytes(uint64_t x)
+// Bit k set when byte k of x is zero: the top bits of zero_bytes gathered
+// into the low eight by a product of distinct powers of two.
+uint64_t zero_mask(uint64_t x)
 {
-	uint64_t zero = ~(((x & LOW7) + LOW7) | x | LOW7);
-	return ((zero >> 7) * 0x0102040810204080u) >> 56;
+	return ((zero_bytes(x) >> 7) * 0x0102040810204080u) >> 56;
 }
 
 // Sixteen bytes in two words, as two words side by side keep two chains
@@ -50,7 +34,7 @@ struct V {
 	static V load(const void *p)
 	{
 		const auto *bytes = static_cast<const unsigned char *>(p);
-		return V{load_word(bytes), load_word(bytes + 8)};
+		return V{little_endian_word(bytes), little_endian_word(bytes + 8)};
 	}
 
 	static V load_prefix(const char *p, size_t n)
@@ -69,7 +53,7 @@ struct V {
 
 	static V splat8(unsigned char c) { return V{ONES * c, ONES * c}; }
 
-	static uint64_t eq8(V a, V b) { return zero_bytes(a.low ^ b.low) | zero_bytes(a.high ^ b.high) << 8; }
+	static uint64_t eq8(V a, V b) { return zero_mask(a.low ^ b.low) | zero_mask(a.high ^ b.high) << 8; }
 
 	static uint64_t hash(const V *, const char *name, size_t size, const NameKey &run_key)
 	{
