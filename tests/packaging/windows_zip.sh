@@ -45,7 +45,8 @@ zip=$build/$name.zip
 [ -f "$zip" ] && unzip -q "$zip" -d "$work/unpacked"
 check "the $bits-bit zip is $name.zip and unpacks" $? "$(ls "$build"/census-*.zip 2>/dev/null)"
 folder=$work/unpacked/$name
-for file in census.exe census-sets.exe LICENSE README.txt census.html census-sets.html census.css docs/recipes.md; do
+for file in census.exe census-sets.exe LICENSE README.txt census.html census-sets.html census.css docs/recipes.md \
+	docs/performance.md docs/throughput.png; do
 	[ -s "$folder/$file" ]
 	check "the zip holds $file" $?
 done
@@ -53,8 +54,10 @@ done
 check "the zip holds README.txt in place of the developers' README.md" $?
 cmp -s "$folder/LICENSE" "$source/LICENSE"
 check "its licence is the project's" $?
-diff -r "$source/examples" "$folder/examples" >/dev/null && cmp -s "$source/docs/recipes.md" "$folder/docs/recipes.md"
-check "its examples and recipes are the source tree's" $?
+diff -r "$source/examples" "$folder/examples" >/dev/null && cmp -s "$source/docs/recipes.md" "$folder/docs/recipes.md" &&
+	cmp -s "$source/docs/performance.md" "$folder/docs/performance.md" &&
+	cmp -s "$source/docs/throughput.png" "$folder/docs/throughput.png"
+check "its examples, recipes and performance page are the source tree's" $?
 grep -q "for Windows, $bits-bit" "$folder/README.txt" && grep -qF "Report bugs to $address." "$folder/README.txt"
 check "its README.txt names the $bits-bit build and where bug reports go" $?
 
