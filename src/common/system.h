@@ -19,6 +19,14 @@ constexpr std::string_view LINE_END = "\r\n";
 constexpr std::string_view LINE_END = "\n";
 #endif
 
+// Whether a Ctrl+Z byte (0x1a) ends census's input, as Windows's text mode
+// reads it.
+#if defined(_WIN32)
+constexpr bool CTRL_Z_ENDS_TEXT = true;
+#else
+constexpr bool CTRL_Z_ENDS_TEXT = false;
+#endif
+
 // The keys that end what is typed at a terminal.
 #if defined(_WIN32)
 constexpr const char *END_KEYS = "Ctrl+Z then Enter";

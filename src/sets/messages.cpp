@@ -5,9 +5,6 @@
 
 #include <cstdarg>
 
-const char ENCODING_HINT[] =
-	"if the file is in Windows's code page 1252, read it with -e cp1252, or with -e latin1 for ISO-8859-1";
-
 int fail(FILE *err, const char *format, ...)
 {
 	std::va_list rest;

@@ -10,9 +10,6 @@
 
 #include "sets/block.h"
 
-// The remedy for bytes that are not UTF-8, said after them.
-extern const char ENCODING_HINT[];
-
 // Says a failure on err as "census-sets: " and format's text, a line of its
 // own, and returns the status to exit with.
 int fail(FILE *err, const char *format, ...);

@@ -87,7 +87,7 @@ bool parse_options(const std::vector<std::string> &arguments, Options &o, std::s
 			break;
 		case 'e':
 			if (!encoding_named(value, &o.encoding)) {
-				*why = "unknown encoding " + quoted(value) + ": utf-8, cp1252 (Windows-1252) or latin1 (ISO-8859-1)";
+				*why = "unknown encoding " + quoted(value) + ": utf-8, cp1252 (Windows-1252), latin1 (ISO-8859-1) or utf-16";
 				return false;
 			}
 			break;

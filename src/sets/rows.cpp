@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "common/system.h"
+
 #include "sets/encoding.h"
 #include "sets/messages.h"
 
@@ -16,20 +18,26 @@ namespace {
 // one as a byte.
 bool cell_utf8(Encoding encoding, std::string_view text, char *into, size_t *size)
 {
-	if (encoding != Encoding::utf8 && text.find('\0') != std::string_view::npos)
+	if (code_page(encoding) && text.find('\0') != std::string_view::npos)
 		return false;
 	return write_utf8(encoding, text, into, size);
+}
+
+// Where a row's cell is, for a message: a plain list has no columns, and
+// its rows are its lines.
+std::string place_of(const Rows &rows, const Table &table, size_t cell)
+{
+	return rows.o.list ? "line " + std::to_string(table.row)
+	                   : location_of(table) + ", column " + quoted(rows.columns.names[cell]);
 }
 
 // Fails on a cell its encoding does not allow, naming where it is.
 int fail_encoding(const Rows &rows, const Table &table, size_t cell, std::string_view text)
 {
-	// A plain list has no columns, and its rows are its lines.
-	std::string at = rows.o.list ? "line " + std::to_string(table.row)
-	                             : location_of(table) + ", column " + quoted(rows.columns.names[cell]);
+	std::string at = place_of(rows, table, cell);
 	if (text.find('\0') != std::string_view::npos)
 		return fail(rows.err, "%s: a NUL byte, which would end the name there", at.c_str());
-	return fail(rows.err, "%s: bytes that are not UTF-8; %s", at.c_str(), ENCODING_HINT);
+	return fail(rows.err, "%s: bytes that are not UTF-8; %s", at.c_str(), encoding_hint(text, unread(table)));
 }
 
 // The count of a row: a whole number of 0 or more; false when it is not one.
@@ -108,6 +116,10 @@ int add_row(Rows &rows, const Table &table)
 	char *room = reserve_name(rows.groups, g, utf8_room(o.encoding, name.size()));
 	if (!cell_utf8(o.encoding, name, room, &size))
 		return fail_encoding(rows, table, NAME_CELL, name);
+	// census on Windows would end its input there, with the names after it unread.
+	if (CTRL_Z_ENDS_TEXT && name.find('\x1a') != std::string_view::npos)
+		return fail(rows.err, "%s: a Ctrl+Z byte (0x1A), which would end census's input there, as Windows "
+			"reads it", place_of(rows, table, NAME_CELL).c_str());
 	if (!commit_name(rows.groups, g, size, count)) {
 		// Without group columns the one set has no name to give.
 		std::string group = rows.groups.list[g].key;
