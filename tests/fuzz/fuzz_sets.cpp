@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: ISC
 // libFuzzer target for census-sets: the first bytes choose the options,
-// the rest is the table. It must not crash; reading the table a few bytes
+// the rest is the table, gzip's or UTF-16's too. It must not crash; reading the table a few bytes
 // at a time must write what reading it whole does; a failure must write
 // nothing; and what it writes must be census's input as it means it, a
 // data set a group and a name a line, which census reads.
@@ -126,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		if ((pick & 16) != 0 && (pick & 8192) != 0)
 			o.groups_file = "groups";
 	}
-	o.encoding = (pick & 512) != 0 ? Encoding::cp1252 : (pick & 1024) != 0 ? Encoding::latin1 : Encoding::utf8;
+	o.encoding = (pick & 512) != 0 ? Encoding::cp1252 : (pick & 1024) != 0 ? Encoding::latin1
+		: (pick & 2048) != 0 ? Encoding::utf16 : Encoding::utf8;
 	std::string whole, small, whole_groups, small_groups;
 	int status = run(o, table, TABLE_READ_SIZE, &whole, &whole_groups);
 	int small_status = run(o, table, 1 + size % 7, &small, &small_groups);
