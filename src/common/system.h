@@ -57,6 +57,10 @@ ptrdiff_t write_fd(int fd, const char *from, size_t size);
 // Moves a seekable fd's offset back by bytes; fails harmlessly on a pipe.
 void seek_back(int fd, uint64_t bytes);
 
+// The bytes of a regular file from fd's offset to its end, or -1 when fd
+// is no regular file (a pipe, a console).
+int64_t file_bytes_after(int fd);
+
 // A seed for a hash, from the system's randomness, fresh for every run.
 uint64_t fresh_seed();
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include "common/system_common.h"
@@ -67,6 +68,15 @@ ptrdiff_t write_fd(int fd, const char *from, size_t size)
 void seek_back(int fd, uint64_t bytes)
 {
 	_lseeki64(fd, -static_cast<int64_t>(bytes), SEEK_CUR);
+}
+
+int64_t file_bytes_after(int fd)
+{
+	struct _stati64 file;
+	int64_t at = _lseeki64(fd, 0, SEEK_CUR);
+	if (_fstati64(fd, &file) != 0 || (file.st_mode & _S_IFMT) != _S_IFREG || at < 0)
+		return -1;
+	return file.st_size - at;
 }
 
 void *large_block(size_t bytes)
