@@ -81,6 +81,14 @@ std::vector<std::string> utf8_arguments(int argc, char **argv);
 // a table's CR LF are its own; the descriptor, or -1 with errno set.
 int open_file(const std::string &path, int flags);
 
+// When the program has a console of its own, as one started from Explorer
+// has, and writes to it, waits for Enter once the program ends, so that
+// its window stays open for its last lines to be read; not when started
+// from cmd or PowerShell, whose console it shares, nor when its output is
+// redirected. Called first in main, as the answer is the start's; nothing
+// to do but on Windows.
+void keep_console_open();
+
 // Holds each standard descriptor the shell closed (>&-) with /dev/null,
 // opened the other way, so that a file opened next cannot take its number
 // and get what another stream carries, and its reads or writes still

@@ -112,6 +112,10 @@ int open_file(const std::string &path, int flags)
 	return open(path.c_str(), flags, 0666);
 }
 
+void keep_console_open()
+{
+}
+
 void hold_standard_descriptors()
 {
 	for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})

@@ -27,6 +27,25 @@ std::wstring wide(const std::string &utf8)
 	return text;
 }
 
+// Asks for Enter in the console and waits for it, a line read from the
+// console itself, whatever standard input was.
+void wait_for_enter()
+{
+	HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+		OPEN_EXISTING, 0, nullptr);
+	if (in == INVALID_HANDLE_VALUE)
+		return;
+	std::fputs("\nPress Enter to close this window.", stderr);
+	std::fflush(stderr);
+	FlushConsoleInputBuffer(in); // no key typed before counts
+	SetConsoleMode(in, ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+	wchar_t key = 0;
+	DWORD got = 0;
+	while (ReadConsoleW(in, &key, 1, &got, nullptr) != 0 && got == 1 && key != L'\r' && key != L'\n') {
+	}
+	CloseHandle(in);
+}
+
 } // namespace
 
 void binary_streams()
@@ -104,4 +123,13 @@ int open_file(const std::string &path, int flags)
 
 void hold_standard_descriptors()
 {
+}
+
+void keep_console_open()
+{
+	DWORD processes[2];
+	DWORD mode;
+	// The console's processes: this one alone when it was made for it.
+	if (GetConsoleProcessList(processes, 2) == 1 && GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0)
+		std::atexit(wait_for_enter);
 }
