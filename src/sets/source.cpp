@@ -3,9 +3,7 @@
 // of them, UTF-16 made UTF-8.
 #include "sets/source.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "common/system.h"
 #include "sets/encoding.h"
@@ -50,8 +48,7 @@ ptrdiff_t raw_bytes(Source &s, int fd, char *into, size_t size)
 		s.raw_ended = got <= 0;
 		return got;
 	}
-	size_t n = std::min(size, s.raw.size() - s.raw_pos);
-	std::memcpy(into, s.raw.data() + s.raw_pos, n);
+	size_t n = s.raw.copy(into, size, s.raw_pos);
 	s.raw_pos += n;
 	return static_cast<ptrdiff_t>(n);
 }
@@ -145,8 +142,7 @@ ptrdiff_t read_source(Source &s, int fd, char *into, size_t size)
 	}
 	if (s.spare.empty())
 		return utf16_bytes(s, fd, into, size);
-	size_t n = std::min(size, s.spare.size());
-	std::memcpy(into, s.spare.data(), n);
+	size_t n = s.spare.copy(into, size);
 	s.spare.erase(0, n);
 	return static_cast<ptrdiff_t>(n);
 }
