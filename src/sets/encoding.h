@@ -11,7 +11,7 @@
 // breaks are the same ASCII bytes in each, so a table is split before its
 // cells are read in it; UTF-16, whose are not, is made UTF-8 as it is
 // read (source.h), and its cells are UTF-8's.
-enum class Encoding { utf8, cp1252, latin1, utf16 };
+enum class Encoding { utf8, utf16, cp1252, latin1 }; // the code pages last: code_page compares once
 
 // The encoding an -e argument names (utf-8, cp1252, latin1, utf-16 and
 // their other spellings, in any case); false when it names none of them.
@@ -52,7 +52,7 @@ size_t utf8_fault(std::string_view text);
 // one.
 constexpr bool code_page(Encoding encoding)
 {
-	return encoding == Encoding::cp1252 || encoding == Encoding::latin1;
+	return encoding >= Encoding::cp1252;
 }
 
 // The most bytes of UTF-8 that a byte of text in a code page can take.
