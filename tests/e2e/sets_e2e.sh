@@ -66,6 +66,7 @@ $(diff "$work/want_err" "$work/err" | head -6)"
 
 notutf8="bytes that are not UTF-8; if the file is in Windows's code page 1252, read it with -e cp1252, or with -e latin1 for ISO-8859-1"
 in_runs="bytes that are not UTF-8; they come in runs, as letters of a code page census-sets does not read do (Cyrillic, Greek, or two bytes a letter, as East Asian code pages have): save the table as UTF-8, or convert it with iconv -f CODE-PAGE -t UTF-8"
+no_gzip="the input is gzip-compressed, and this census-sets was built without gzip: gzip -dc FILE | census-sets ..."
 utf16_mark="the input is UTF-16 (it begins with a byte order mark): read it with -e utf-16"
 utf16_unmarked="the input looks like UTF-16 without a byte order mark (every other byte of its start is NUL): read it with -e utf-16"
 open_quote="a quote opened in this row is never closed, so the rest of the input would be one cell; if the file's quotes are plain bytes, as in tab-separated dumps, read it with -r"
@@ -190,15 +191,23 @@ row '-e utf-16 on a UTF-8 table' '-e utf-16 -n b' 'a,b\n1,x\n' '' 1 \
 	'census-sets: -e utf-16, but the input is not UTF-16: it has no byte order mark, and no NUL byte in its start, as the UTF-16 of a header'"'"'s delimiters and line breaks has\n'
 row 'UTF-16 cut in half a character' '-e utf-16 -n a' '\xff\xfea\0\n\0x' '' 1 \
 	'census-sets: the UTF-16 ends in half a character, at byte 6\n'
+# A build without a gzip library (one for a machine Debian has none for)
+# refuses gzip, naming the command that reads it.
+printf '\x1f\x8b\x08' >"$work/in"
+if run_sets -n a; [ "$(cat "$work/err")" = "$(printf 'census-sets: %s\n' "$no_gzip" | as_written)" ]; then
+	gzip_row() { row "$1, in a build without gzip" "$2" "$3" '' 1 "census-sets: $no_gzip\n"; }
+else
+	gzip_row() { row "$@"; }
+fi
 gzipped=$(printf 'Site;Esp\xc3\xa8ce\r\nMarais;H\xc3\xa9ron\r\n' | gzip -n | bytes_of)
-row 'a gzipped export on standard input' '-n Esp\xc3\xa8ce -g Site' "$gzipped" '1\n\nH\xc3\xa9ron\n' 0
-row 'two gzip members, as cat a.gz b.gz makes' '-n b' "$(printf 'a,b\n1,x\n' | gzip -n | bytes_of)$(printf '2,y\n' | gzip -n | bytes_of)" \
+gzip_row 'a gzipped export on standard input' '-n Esp\xc3\xa8ce -g Site' "$gzipped" '1\n\nH\xc3\xa9ron\n' 0
+gzip_row 'two gzip members, as cat a.gz b.gz makes' '-n b' "$(printf 'a,b\n1,x\n' | gzip -n | bytes_of)$(printf '2,y\n' | gzip -n | bytes_of)" \
 	'1\n\nx\ny\n' 0
-row 'a gzipped UTF-16 table' '-e utf-16 -n Art' "$(printf '%b' "$unicode_text" | gzip -n | bytes_of)" \
+gzip_row 'a gzipped UTF-16 table' '-e utf-16 -n Art' "$(printf '%b' "$unicode_text" | gzip -n | bytes_of)" \
 	'1\n\nM\xc3\xb6ller\nM\xc3\xbcller\n' 0
-row 'a gzip download cut short' '-n Species' "$(printf 'Species\nHeron\n' | gzip -n | head -c 20 | bytes_of)" '' 1 \
+gzip_row 'a gzip download cut short' '-n Species' "$(printf 'Species\nHeron\n' | gzip -n | head -c 20 | bytes_of)" '' 1 \
 	'census-sets: the gzip data ends before its end: is the file cut short?\n'
-row 'gzip data that fails its check' '-n Species' "$(printf 'Species\nHeron\n' | gzip -n | perl -0777 -pe 'substr($_, -8, 1) ^= "\x01"' | bytes_of)" '' 1 \
+gzip_row 'gzip data that fails its check' '-n Species' "$(printf 'Species\nHeron\n' | gzip -n | perl -0777 -pe 'substr($_, -8, 1) ^= "\x01"' | bytes_of)" '' 1 \
 	"census-sets: the gzip data is corrupt: it fails gzip's own checks\n"
 if [ "$line_end" = crlf ]; then unzip_command='tar -xOf FILE'; else unzip_command='unzip -p FILE'; fi
 row 'an occurrence download, a zip of one file' '-n species' \

@@ -155,6 +155,9 @@ def main():
     args = parser.parse_args()
 
     failed = 0
+    # A build without a gzip library says so of gzip's first bytes.
+    probe = subprocess.run(args.sets + ["-n", "a"], input=b"\x1f\x8b\x08", capture_output=True)
+    reads_gzip = b"built without gzip" not in probe.stderr
     work = Path(tempfile.mkdtemp(prefix="census-sets-diff-"))
     groups_file = work / "groups.txt"
     for seed in range(args.seed, args.seed + args.cases):
@@ -166,7 +169,7 @@ def main():
             if got.returncode == 0 or not got.stdout.startswith(b"Application could not be started"):
                 break
         groups = groups_file.read_bytes() if groups_file.exists() else b""
-        want_out, want_groups, want_err, want_status = sets_model.sets(dict(o, windows=args.line_end == "crlf"), data)
+        want_out, want_groups, want_err, want_status = sets_model.sets(dict(o, windows=args.line_end == "crlf", gzip=reads_gzip), data)
         if args.line_end == "crlf":
             want_err = want_err.replace(b"\n", b"\r\n")
         if want_status != 0:

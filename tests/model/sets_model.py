@@ -6,7 +6,7 @@ sets(options, data) gives (stdout, groups, stderr, status) for the table
 data read with the options, a dict: name, groups (a list), weight, list,
 delimiter (None to find it), raw, encoding ("utf-8", "cp1252", "latin1",
 "utf-16"), windows (census-sets.exe, whose census ends its input at a
-Ctrl+Z). It reads the table a character at a time, as a state machine,
+Ctrl+Z), gzip (False for a build without a gzip library). It reads the table a character at a time, as a state machine,
 after gzip's members are inflated with Python's zlib and UTF-16 decoded
 with its codec.
 """
@@ -214,6 +214,9 @@ def from_utf16(data, asked):
 def open_input(o, data):
     """The table's bytes as the row reader takes them, past a UTF-8 mark."""
     if data.startswith(b"\x1f\x8b\x08"):
+        if not o.get("gzip", True):
+            raise Failure("the input is gzip-compressed, and this census-sets was built without gzip: "
+                          "gzip -dc FILE | census-sets ...")
         data = gunzip(data)
     if data.startswith(b"PK\x03\x04"):
         raise Failure(zip_refusal(data, o.get("windows")))
