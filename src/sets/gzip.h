@@ -6,6 +6,7 @@
 #define CENSUS_SETS_GZIP_H
 
 #include <cstddef>
+#include <cstdint>
 
 // One gzip member being inflated, as the library keeps it.
 struct Inflater;
@@ -27,6 +28,21 @@ void end_inflater(Inflater *inflater);
 // member_end once the member's trailer, its CRC and length checked, is
 // read, corrupt when the bytes are not gzip's or fail the check.
 enum class Inflated { more, member_end, corrupt };
+
+// The part of size that a library's 32-bit count can say.
+inline uint32_t part_32(size_t size)
+{
+	return size < UINT32_MAX ? static_cast<uint32_t>(size) : UINT32_MAX;
+}
+
+// Moves *at and *size past the used bytes of a buffer a library read or
+// filled.
+template <typename Byte>
+void pass_used(Byte **at, size_t *size, size_t used)
+{
+	*at += used;
+	*size -= used;
+}
 
 // Inflates from *in (*in_size bytes) into *out (*out_size bytes of room),
 // moving each past what it used; stops at a member's end.

@@ -2,7 +2,6 @@
 // gzip's inflation through ISA-L's igzip (libisal-dev).
 #include "sets/gzip.h"
 
-#include <climits>
 #include <isa-l/igzip_lib.h>
 #include <new>
 
@@ -33,18 +32,14 @@ void end_inflater(Inflater *inflater)
 Inflated inflate_some(Inflater *inflater, const char **in, size_t *in_size, char **out, size_t *out_size)
 {
 	inflate_state &s = inflater->state;
-	// The library counts in 32 bits.
-	auto in_now = static_cast<uint32_t>(*in_size < UINT32_MAX ? *in_size : UINT32_MAX);
-	auto out_now = static_cast<uint32_t>(*out_size < UINT32_MAX ? *out_size : UINT32_MAX);
+	uint32_t in_now = part_32(*in_size), out_now = part_32(*out_size);
 	s.next_in = reinterpret_cast<uint8_t *>(const_cast<char *>(*in));
 	s.avail_in = in_now;
 	s.next_out = reinterpret_cast<uint8_t *>(*out);
 	s.avail_out = out_now;
 	int got = isal_inflate(&s);
-	*in += in_now - s.avail_in;
-	*in_size -= in_now - s.avail_in;
-	*out += out_now - s.avail_out;
-	*out_size -= out_now - s.avail_out;
+	pass_used(in, in_size, in_now - s.avail_in);
+	pass_used(out, out_size, out_now - s.avail_out);
 	if (got < 0 || got == ISAL_NEED_DICT)
 		return Inflated::corrupt;
 	return s.block_state == ISAL_BLOCK_FINISH ? Inflated::member_end : Inflated::more;

@@ -2,7 +2,6 @@
 // gzip's inflation through zlib, where ISA-L is not to be had.
 #include "sets/gzip.h"
 
-#include <climits>
 #include <new>
 #include <zlib.h>
 
@@ -37,18 +36,14 @@ void end_inflater(Inflater *inflater)
 Inflated inflate_some(Inflater *inflater, const char **in, size_t *in_size, char **out, size_t *out_size)
 {
 	z_stream &z = inflater->stream;
-	// The library counts in 32 bits.
-	auto in_now = static_cast<uInt>(*in_size < UINT_MAX ? *in_size : UINT_MAX);
-	auto out_now = static_cast<uInt>(*out_size < UINT_MAX ? *out_size : UINT_MAX);
+	uint32_t in_now = part_32(*in_size), out_now = part_32(*out_size);
 	z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(*in));
 	z.avail_in = in_now;
 	z.next_out = reinterpret_cast<Bytef *>(*out);
 	z.avail_out = out_now;
 	int got = inflate(&z, Z_NO_FLUSH);
-	*in += in_now - z.avail_in;
-	*in_size -= in_now - z.avail_in;
-	*out += out_now - z.avail_out;
-	*out_size -= out_now - z.avail_out;
+	pass_used(in, in_size, in_now - z.avail_in);
+	pass_used(out, out_size, out_now - z.avail_out);
 	if (got == Z_MEM_ERROR)
 		throw std::bad_alloc();
 	if (got == Z_STREAM_END)
