@@ -23,6 +23,10 @@ namespace {
 // below fit whole.
 constexpr size_t MIN_BLOCK = 16;
 
+// The bytes of a start that tell UTF-16 by its NULs, read whatever the
+// read's size, so that the answer is the same for any.
+constexpr size_t SNIFFED = 512;
+
 constexpr std::string_view GZIP_MAGIC = "\x1f\x8b\x08"; // and deflate, its one method
 constexpr std::string_view ZIP_MAGIC = "PK\x03\x04";
 
@@ -155,7 +159,7 @@ bool refill_table(Table &t)
 
 bool open_table(Table &t, bool utf16)
 {
-	if (!refill_table(t))
+	if (!refill_table(t) || !hold(t, SNIFFED))
 		return false;
 	if (starts_with(t, GZIP_MAGIC)) {
 		if (GZIP_LIBRARY == nullptr)
@@ -163,7 +167,7 @@ bool open_table(Table &t, bool utf16)
 				"gzip -dc FILE | census-sets ...");
 		t.source.inflater = start_inflater();
 		hand_over(t, t.source.raw);
-		if (!refill_table(t))
+		if (!refill_table(t) || !hold(t, SNIFFED))
 			return false;
 	}
 	if (starts_with(t, ZIP_MAGIC))

@@ -40,6 +40,15 @@ std::string zip_of(const std::string &name)
 #define UNZIP "unzip -p FILE"
 #endif
 
+// text, times over.
+std::string repeated(const std::string &text, size_t times)
+{
+	std::string out;
+	while (times-- > 0)
+		out += text;
+	return out;
+}
+
 // What a table's input gives once open: its bytes, read to the end, or
 // "refused: " and why.
 std::string opened(const std::string &input, bool utf16, size_t size)
@@ -121,6 +130,7 @@ TEST(SetsBlock, Utf16)
 			"refused: the UTF-16 holds half a character (an unpaired surrogate) at byte 2"},
 		{"a high surrogate last", "\xff\xfe" "a\0\x3d\xd8"s, true, "refused: the UTF-16 ends in half a character, at byte 4"},
 		{"an odd byte last", "\xff\xfe" "a\0b"s, true, "refused: the UTF-16 ends in half a character, at byte 4"},
+		{"its one NUL past the first reads", "ANANANANANANANANANAN,\0"s, true, repeated("\xe4\xb9\x81", 10) + ","},
 	});
 }
 
