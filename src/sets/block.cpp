@@ -59,6 +59,7 @@ bool refuse(Table &t, std::string why)
 	return false;
 }
 
+// Whether the block's bytes begin with magic.
 bool starts_with(const Table &t, std::string_view magic)
 {
 	return std::string_view(t.block, t.len).starts_with(magic);
@@ -81,7 +82,8 @@ bool refuse_zip(Table &t)
 	constexpr size_t NAME_AT = 30; // past the local header's fixed fields
 	if (!hold(t, NAME_AT))
 		return false;
-	size_t size = t.len >= NAME_AT ? static_cast<unsigned char>(t.block[26]) | static_cast<unsigned char>(t.block[27]) << 8 : 0;
+	auto byte = [&t](size_t k) { return static_cast<size_t>(static_cast<unsigned char>(t.block[k])); };
+	size_t size = t.len >= NAME_AT ? byte(26) | byte(27) << 8 : 0; // the name's, little-endian
 	if (!hold(t, NAME_AT + size))
 		return false;
 	std::string name(t.block + NAME_AT, t.len >= NAME_AT + size ? size : 0);

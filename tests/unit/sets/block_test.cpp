@@ -89,7 +89,8 @@ void expect_opened(const std::vector<Case> &cases)
 
 TEST(SetsBlock, Starts)
 {
-	const std::string utf16_refused = "refused: the input is UTF-16 (it begins with a byte order mark): read it with -e utf-16";
+	const std::string utf16_refused =
+		"refused: the input is UTF-16 (it begins with a byte order mark): read it with -e utf-16";
 	expect_opened({
 		{"a UTF-8 mark, passed over", "\xef\xbb\xbfx,y\n", false, "x,y\n"},
 		{"the front of a mark is text", "\xef\xbbx", false, "\xef\xbbx"},
