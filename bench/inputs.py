@@ -190,7 +190,7 @@ def make_crafted(rng, s, count, *bits):
     if CRAFTED_COMMAND and not bits:
         command = shlex.split(CRAFTED_COMMAND)
     else:
-        command = [str(crafted_helper())]
+        command = [str(helper("crafted.cpp"))]
     out = subprocess.run(command + [str(count), str(rng.randrange(1 << 32)), *bits], stdout=subprocess.PIPE,
                          check=True).stdout.split(b"\n")[:-1]
     if len(set(out)) != count:
@@ -264,7 +264,8 @@ def make_pairs(rng, s, size):
 INPUTS = [
     Input("tiny", "1 line", "main", make_tiny, peers="few"),
     Input("few", "2 M lines, 10 names", "main", make_few, seed=2,
-          targets={"census (before)": 0.8, "wc -l": 2.3, "mawk + sort": 0.12, "instructions": 70, "MB": 3}),
+          targets={"census (before)": 0.8, "wc -l": 2.3, "line ends": 1.8, "mawk + sort": 0.12, "instructions": 70,
+                   "MB": 3}),
     Input("few x5", "10 M lines: few's lines five times over", "main", make_few, (5,), seed=2, peers="few",
           twin="few", slope=True, targets={"MB": 3}),
     Input("realistic", "1 M lines, 200 two-word names, a few common and many rare", "main", make_names,
@@ -331,17 +332,19 @@ INPUTS = [
 BY_LABEL = {i.label: i for i in INPUTS}
 
 
-def crafted_helper():
-    """bench/crafted.cpp compiled, once, into a folder under the system's temporary one; its path."""
-    source = (HERE / "crafted.cpp").read_bytes()
-    program = Path(tempfile.gettempdir()) / f"census-crafted-{hashlib.sha256(source).hexdigest()[:16]}" / "crafted"
+def helper(source):
+    """A C++ program of bench/ (crafted.cpp, line_ends.cpp) compiled, once, into a folder under the system's
+    temporary one; its path."""
+    text = (HERE / source).read_bytes()
+    name = Path(source).stem
+    program = Path(tempfile.gettempdir()) / f"census-{name}-{hashlib.sha256(text).hexdigest()[:16]}" / name
     if not program.exists():
         compiler = next(filter(None, map(shutil.which, [os.environ.get("CXX") or "c++", "g++", "clang++"])), None)
         if not compiler:
-            raise SystemExit("no C++ compiler to build bench/crafted.cpp (Debian package g++)")
+            raise SystemExit(f"no C++ compiler to build bench/{source} (Debian package g++)")
         program.parent.mkdir(exist_ok=True)
-        partial = program.with_name(f"crafted.{os.getpid()}")
-        subprocess.run([compiler, "-O2", "-o", str(partial), str(HERE / "crafted.cpp")], check=True)  # libxxhash-dev
+        partial = program.with_name(f"{name}.{os.getpid()}")
+        subprocess.run([compiler, "-O2", "-o", str(partial), str(HERE / source)], check=True)  # crafted: libxxhash-dev
         partial.replace(program)  # a finished binary or none, when two runs race
     return program
 
@@ -393,10 +396,10 @@ class Table:
     make: object  # make(out, rng, scale): writes the table to the binary file out
     file: str
     seed: int = 0
-    sets: tuple = ()  # census-sets's arguments for it
-    cut: tuple = ()  # cut's arguments for the same columns
+    sets: tuple = ()  # census-sets's arguments for it; the peers read the same columns
     targets: dict = field(default_factory=dict)  # tool: census-sets | census at most this × it;
     # "MB": peak memory at most this × the bytes of the kept cells, plus 16 bytes a row
+    heavy: bool = True  # Miller and Python's csv module are timed on it too (on 1 GB they take minutes)
 
 
 SITES = ["Marsh", "Étang du Moulin", "Spit", "North Pool", "Grève du Nord", "Reedbed", "Heath", "Estuary"]
@@ -454,11 +457,9 @@ def make_tsv_dump(out, rng, s):
 
 TABLES = [
     Table("export", "a survey's CSV export, 1 M rows", make_export, "export.csv", seed=9300,
-          sets=("-n", "Species", "-g", "Site"), cut=("-d,", "-f1,4"),
-          targets={"Miller": 0.1, "MB": 1.5}),
+          sets=("-n", "Species", "-g", "Site"), targets={"Miller": 0.1, "MB": 1.5}),
     Table("tsv dump", "an occurrence download, 1 GB, tab-separated, 50 columns", make_tsv_dump, "dump.tsv",
-          seed=9301, sets=("-r", "-n", "species", "-g", "countryCode"), cut=("-f10,16",),
-          targets={"cut -f": 2.0}),
+          seed=9301, sets=("-r", "-n", "species", "-g", "countryCode"), targets={"cut": 2.0}, heavy=False),
 ]
 
 

@@ -13,13 +13,15 @@ again after editing a template; run bench/run.py for new figures.
 
 A template may hold, each replaced by this run's figures:
   {{setting}} {{targets}} {{builds}} {{kernels}} {{cachegrind}} {{pairs}}
-  {{slopes}} {{peers}} {{users}} {{sweep}} {{tools}}   a section: its text or table
+  {{slopes}} {{peers}} {{users}} {{sweep}} {{tools}} {{tables}}
+  {{machine}} {{load}} {{startup}}   a section: its text or table
   {{verdict INPUT: TARGET}}   Met, Missed or Not measured (TARGET as in inputs.py)
   {{ms INPUT: TOOL}}          the tool's median on the input, as "48 ms"
   {{ns INPUT: TOOL}}          nanoseconds a line, from INPUT to its larger copy
   {{ns ratio INPUT: A / B}}   A's nanoseconds a line over B's
   {{bytes a name INPUT}}      census's memory a distinct name past the name
   {{MB INPUT}}                census's peak memory on the input, as "2.8 MB"
+  {{MB apart A: B}}           how far apart census's peaks on two inputs are, as "0.1 MB apart"
   {{instructions INPUT: TOOL}}  the tool's instructions a line under cachegrind
   {{date}} {{cpu}} {{runs}}   when, on what and how often the run timed
 A figure the run did not measure reads "(not measured in this run)".
@@ -39,11 +41,15 @@ sys.dont_write_bytecode = True
 import inputs  # noqa: E402
 
 BEFORE = "census (before)"
+SETS = "census-sets | census"
 # The users' page: the inputs users have, and the tools as a user would
 # name them (awk sorts each data set itself on many of them).
 USER_INPUTS = ["few", "realistic", "limit", "beyond", "small sets", "dump", "5 M distinct"]
-USER_TOOLS = [("wc -l", "`wc -l`"), ("mawk + sort", "mawk + `sort`"), ("mawk", "mawk"), ("gawk", "GNU awk"),
-              ("sort | uniq -c", "`sort | uniq -c`"), ("datamash", "datamash"), ("python", "Python `Counter`")]
+USER_TOOLS = [("line ends", "line ends (floor)"), ("wc -l", "`wc -l`"), ("mawk + sort", "mawk + `sort`"),
+              ("mawk", "mawk"), ("gawk", "GNU awk"), ("sort | uniq -c", "`sort | uniq -c`"), ("datamash", "datamash"),
+              ("python", "Python `Counter`"), ("DuckDB, 1 thread", "DuckDB, 1 thread"),
+              ("DuckDB, 4 threads", "DuckDB, 4 threads")]
+DUCKDB = ("DuckDB, 1 thread", "DuckDB, 4 threads")
 UNMEASURED = "(not measured in this run)"
 EVENTS = [("Ir", "instructions"), ("D1mr", "D1 read misses"), ("D1mw", "D1 write misses"),
           ("DLmr", "LL read misses"), ("DLmw", "LL write misses")]
@@ -187,17 +193,53 @@ class Pages:
         if not tables.exists():
             return ["Not measured yet: `python3 bench/run.py --tables` measures them."]
         t = json.loads(tables.read_text())
-        lines = [f"Measured on {t['date']} on {t['cpu']}, every program held to one core, each time the median of "
-                 f"{t['runs']} runs that alternate between the tools; a pipeline's programs share the core.", ""]
-        lines += [f"- {c['label']}: {c['what']} ({c['bytes'] / 1e6:.0f} MB, {c['rows']} rows kept)" for c in t["cases"]]
+        lines = [f"Measured by `{t['command']}` on {t['date']} on {t['cpu']}, every program held to core "
+                 f"{t['on_core']}, each time the median of {t['runs']} runs that alternate between the tools; a "
+                 f"pipeline's programs share the core. {load_text(t.get('load'), t['on_core'])}", ""]
+        lines += [f"- {c['label']}: {c['what']} ({c['bytes'] / 1e6:.0f} MB, {count_text(c['rows'])} rows kept)"
+                  for c in t["cases"]]
         lines += [""] + tables_rows(t) + [""]
+        start = duckdb_start(t["cases"])
+        if start:
+            lines += [f"DuckDB's figures are its query's alone, timed inside its process; the process's start (node, "
+                      f"loading DuckDB, opening a database) took {start} more. "
+                      + wide_text(t.get("wide_cpus"), t["on_core"]), ""]
         for c in t["cases"]:
             if c.get("instructions"):
                 lines.append(f"On the {c['label']}, census-sets runs {c['instructions'] / c['bytes']:.1f} "
                              "instructions a byte (cachegrind), whatever the machine's load.")
         lines += ["", "Against the targets:", ""] + [f"- {v}" for v in tables_verdicts(t)]
-        lines += ["", "`PYTHON_CSV`:", "", "```python", t["programs"]["PYTHON_CSV"], "```"]
+        programs = {}
+        for c in t["cases"]:
+            for name, text in c.get("programs", {}).items():
+                programs.setdefault(name, (c["label"], text))
+        for name, (label, text) in programs.items():
+            lines += ["", f"`{name}` (on the {label}):", "", "```", text, "```"]
         return lines
+
+    def section_machine(self):
+        r = self.r
+        return [f"{r['cpu']}, {r['cores']} cores" + (f"; every timed run held to core {r['on_core']}"
+                                                      if r["on_core"] is not None else "")]
+
+    def section_load(self):
+        return [load_text(self.r.get("load"), self.r["on_core"])]
+
+    def section_startup(self):
+        """Each tool's time on a one-line input: what starting it costs."""
+        c = self.by.get("tiny")
+        if not c:
+            return [UNMEASURED]
+        names = [n for n in c["runs"] if n == "census" or not n.startswith("census")]
+        shown = dict(USER_TOOLS)
+        out = ["On a one-line input, what starting each tool costs: " + ", ".join(
+            f"{shown.get(n, n)} {seconds_text(c['runs'][n], self.timeout)}" for n in names) + "."]
+        start = duckdb_start(self.r["cases"])
+        if start:
+            out.append(f"DuckDB's figures, here and above, are its query's alone, timed inside its process; the "
+                       f"process's start (node, loading DuckDB, opening a database) took {start} more. "
+                       + wide_text(self.r.get("wide_cpus"), self.r["on_core"]))
+        return [" ".join(out)]
 
     def fill(self, text):
         """text with its {{...}} sections and figures from the results."""
@@ -224,6 +266,9 @@ class Pages:
             if m := re.fullmatch(r"instructions (.+?): (.+)", what):
                 value = per_line(self.by.get(m.group(1)), m.group(2), "Ir")
                 return UNMEASURED if value is None else f"{value:.0f}"
+            if m := re.fullmatch(r"MB apart (.+?): (.+)", what):
+                kb = [(self.by.get(label) or {}).get("kb", {}).get("census") for label in m.groups()]
+                return UNMEASURED if None in kb else f"{abs(kb[0] - kb[1]) / 1024:.1f} MB apart"
             if m := re.fullmatch(r"MB (.+)", what):
                 case = self.by.get(m.group(1))
                 kb = case["kb"].get("census") if case else None
@@ -260,6 +305,63 @@ plot {plots}
 """.encode())
         (self.out / "performance.md").write_text(self.users)
         print(f"wrote {developers} and {self.out / 'performance.md'}")
+        if self.out.resolve() == (ROOT / "docs").resolve():
+            readme = ROOT / "README.md"
+            text = readme.read_text()
+            if README_FROM in text and README_TO in text:
+                head, rest = text.split(README_FROM, 1)
+                readme.write_text(head + README_FROM + "\n" + "\n".join(self.readme_lines()) + "\n" + README_TO
+                                  + rest.split(README_TO, 1)[1])
+                print(f"wrote {readme}'s figures")
+
+    def readme_lines(self):
+        """The README's table of census against the peers, and a line of the tables', from this run."""
+        labels = ["few", "realistic", "limit", "codes", "genus", "beyond", "small sets", "dump", "5 M distinct",
+                  "crafted 100 000"]
+        columns = [("line ends", "line ends"), ("mawk + sort", "mawk + sort"), ("gawk", "gawk"),
+                   ("sort | uniq -c", "`sort | uniq -c`"), ("python", "Python `Counter`"),
+                   ("DuckDB, 1 thread", "DuckDB, 1 thread"), ("DuckDB, 4 threads", "DuckDB, 4 threads")]
+        rows = []
+        for label in labels:
+            c = self.by.get(label)
+            if not c:
+                continue
+            cells = [inputs.BY_LABEL[label].what, seconds_text(c["runs"]["census"], self.timeout)]
+            for name, _ in columns:
+                runs = c["runs"].get(name)
+                if name == "mawk + sort" and runs is None and "mawk" in c["runs"]:
+                    runs, name = c["runs"]["mawk"], "mawk"
+                ratio = ratio_text(runs, c["runs"]["census"], self.timeout) if runs else None
+                cells.append("" if ratio is None else f"{short(ratio)} ×" + (" (mawk alone)" if name == "mawk" else ""))
+            rows.append(cells)
+        r = self.r
+        lines = table(["input", "census"] + [shown for _, shown in columns], rows)
+        lines += [f"(Measured by `{r['command']}` on {r['date']} on {r['cpu']}, every run held to one core; a "
+                  "pipeline's programs share it. DuckDB's times are its queries', without its process's start.)"]
+        tables = self.results_file.with_name("tables.json")
+        if tables.exists():
+            t = json.loads(tables.read_text())
+            by = {c["label"]: c for c in t["cases"]}
+            said = []
+            for label, what in (("export", "the 1 M-row CSV export"), ("tsv dump", "the 1 GB tab-separated dump")):
+                c = by.get(label)
+                if not c:
+                    continue
+                ours = c["runs"][SETS]
+
+                def times(name):
+                    return f"{short(ratio_text(c['runs'][name], ours, t.get('timeout', 60)))} ×"
+                others = [f"{shown} {times(name)}" for name, shown in (
+                    (SETS + " (before)", "the build before"), ("cut", "`cut`"), ("Miller", "Miller"),
+                    ("Python csv + Counter", "Python's `csv`"), ("pandas", "pandas")) if name in c["runs"]]
+                if all(name in c["runs"] for name in DUCKDB):
+                    others.append(f"DuckDB {times(DUCKDB[0])} on one thread and {times(DUCKDB[1])} on four")
+                said.append(f"on {what} `census-sets | census` takes {seconds_text(ours, t.get('timeout', 60))}, and "
+                            + ", ".join(others))
+            if said:
+                lines += ["", "From a table (`python3 bench/run.py --tables`, " + t["date"] + "): "
+                          + "; ".join(said) + "."]
+        return lines
 
     def section_setting(self):
         r = self.r
@@ -284,6 +386,12 @@ plot {plots}
                        "L3 of its CCD as last level) counts every build on every input"
                        + (f"; on {', '.join(cut)} only the first {count_text(r['cachegrind_lines'])} lines, as a full "
                           "run there would take minutes." if cut else "."))
+        out.append("- " + load_text(r.get("load"), r["on_core"]))
+        start = duckdb_start(r["cases"])
+        if start:
+            out.append(f"- DuckDB {r['versions'].get('DuckDB')} (`@duckdb/node-api`, node {r['versions'].get('node')}) "
+                       f"times its query inside its process; its process's start took {start} more. "
+                       + wide_text(r.get("wide_cpus"), r["on_core"]))
         return out
 
     def section_targets(self):
@@ -373,7 +481,7 @@ plot {plots}
             table(["input", "census"] + names, rows)
 
     def section_users(self):
-        """census against the tools on the inputs users have, as multiples of census's time."""
+        """census against the tools on the inputs users have: each tool's time, and as a multiple of census's."""
         tools = [(name, shown) for name, shown in USER_TOOLS
                  if any(name in self.by[label]["runs"] for label in USER_INPUTS if label in self.by)]
         rows = []
@@ -382,16 +490,18 @@ plot {plots}
                 continue
             c = self.by[label]
             rows.append([inputs.BY_LABEL[label].what, seconds_text(c["runs"]["census"], self.timeout)]
-                        + [f"{ratio_text(c['runs'][name], c['runs']['census'], self.timeout)} ×" if name in c["runs"]
-                           else "" for name, _ in tools])
-        return ["census's time, and each tool's as a multiple of it: 6 × is six times as long. A blank is a tool not "
-                "timed on that input.", ""] + table(["input", "census"] + [shown for _, shown in tools], rows)
+                        + [f"{seconds_text(c['runs'][name], self.timeout)} "
+                           f"({short(ratio_text(c['runs'][name], c['runs']['census'], self.timeout))} ×)"
+                           if name in c["runs"] else "" for name, _ in tools])
+        return ["Each tool's time, and in brackets as a multiple of census's: (6 ×) is six times as long. A blank "
+                "is a tool not timed on that input.", ""] + table(["input", "census"] + [shown for _, shown in tools],
+                                                                   rows)
 
     def section_sweep(self):
         if not self.sweep:
             return ["Not measured in this run."]
         return (["![throughput](throughput.png)", ""] if self.picture else []) + [
-            "Milliseconds per million lines (`throughput.dat`):", ""] + table(
+            "Milliseconds per million lines:", ""] + table(
             ["distinct"] + self.plotted, [[str(inputs.BY_LABEL[c["label"]].args[0])] + [
                 "—" if self.median(c["label"], n) is None else f"{self.median(c['label'], n) * 1e9 / c['lines']:.0f}"
                 for n in self.plotted] for c in self.sweep])
@@ -410,9 +520,12 @@ plot {plots}
             rows.append((t["name"], f"`{t['command']}`", on_many, checked))
         rows += [(t["name"], "", f"`{t['command']}`", t["check"] or "no") for t in many.values()]
         out = ["Each reads the input on standard input, in the C locale (`LC_ALL=C`), started without a shell: a "
-               "pipeline is its processes chained by pipes. \"report\": its output must equal census's byte for byte; "
-               "\"counts\": its counts per name, turned into shares, must give census's report (on one data set "
-               "only: it tallies every set together).", ""] + table(["tool", "command on one data set", "on many",
+               "pipeline is its processes chained by pipes. DuckDB reads it by its path instead (`@INPUT@` in its "
+               "query), and its time is the query's: `bench/duckdb.js` takes node's clock before and after the "
+               "statement, after node has started, loaded DuckDB and opened an in-memory database of that many "
+               "threads. \"report\": its output must equal census's byte for byte; \"counts\": its counts per name, "
+               "turned into shares, must give census's report (on one data set only: it tallies every set "
+               "together).", ""] + table(["tool", "command on one data set", "on many",
                                                                     "checked"], rows, left=4)
         for k in r["programs"]:
             if any(f"'{k}'" in t["command"] for t in r["tools"]["all"] + r["tools"]["many"]):
@@ -421,20 +534,60 @@ plot {plots}
 
 
 
+README_FROM = "<!-- bench/report.py writes the lines from here to the next such mark -->"
+README_TO = "<!-- end of bench/report.py's lines -->"
+
+
+def short(ratio):
+    """A ratio's text to two figures: 15, 9.9, 0.30; a bound or a dash as it is."""
+    try:
+        x = float(ratio)
+    except ValueError:
+        return ratio
+    return f"{x:.0f}" if x >= 10 else f"{x:.2g}" if x >= 1 else f"{x:.2f}"
+
+
+def duckdb_start(cases):
+    """The median of DuckDB's process starts over every input it ran on, as text; None where it did not run."""
+    starts = [x for c in cases for name in DUCKDB for x in c.get("starts", {}).get(name, [])]
+    return seconds_text(starts, 0) if starts else None
+
+
+def wide_text(wide, core):
+    """Where DuckDB's four threads ran."""
+    if wide:
+        return f"Its four threads had cores {wide}."
+    return f"Its four threads shared core {core} with each other, as every tool's runs are held to one core."
+
+
+def load_text(load, core):
+    """The timing core's other load, as the pages say it."""
+    if not load:
+        return "The core's other load was not sampled."
+    return (f"Sampled for half a second before each input, other work took {load['mean']:.1%} of core {core} "
+            f"on average and {load['most']:.0%} at most.")
+
+
 def tables_rows(results):
     """The tables' figures: a line of a Markdown table for each tool on each table."""
-    rows = ["| table | tool | median | × census-sets \\| census |", "|---|---|---:|---:|"]
+    rows = ["| table | tool | command | median | × census-sets \\| census | answer |", "|---|---|---|---:|---:|---|"]
     for case in results["cases"]:
-        ours = statistics.median(case["runs"]["census-sets | census"])
+        ours = median_of(case["runs"][SETS])
         for name, times in case["runs"].items():
+            command = cell(case["commands"][name])
+            checked = case.get("checked", {}).get(name)
+            answer = ("differs" if name in case["wrong"] else "not checked: stopped" if name in case["unchecked"]
+                      else "checked" if checked else "") if name != SETS else ""
             done = [t for t in times if t is not None]
-            case["commands"][name] = case["commands"][name].replace("|", "\\|")  # a pipe in a table's cell
             if not done:
-                rows.append(f"| {case['label']} | `{case['commands'][name]}` | stopped | |")
+                rows.append(f"| {case['label']} | {cell(name)} | `{command}` | stopped | | {answer} |")
                 continue
-            median = statistics.median(done)
-            rows.append(f"| {case['label']} | `{case['commands'][name]}` | {median * 1000:.0f} ms | "
-                        f"{median / ours:.1f} × |")
+            median = median_of(done)
+            rows.append(f"| {case['label']} | {cell(name)} | `{command}` | {seconds_text(done, 0)} | "
+                        f"{short(f'{median / ours:.2f}')} × | {answer} |")
+        for name, message in case.get("failed", {}).items():
+            rows.append(f"| {case['label']} | {cell(name)} | `{cell(case['commands'][name])}` | failed | | "
+                        f"{cell(message)} |")
     return rows
 
 
@@ -443,7 +596,7 @@ def tables_verdicts(results):
     lines = []
     for case in results["cases"]:
         runs = case["runs"]
-        ours = statistics.median(runs["census-sets | census"])
+        ours = median_of(runs[SETS])
         for tool, most in case["targets"].items():
             if tool == "MB":
                 if case["kb"] is None:
@@ -455,9 +608,9 @@ def tables_verdicts(results):
                              f"{allowed / 1e6:.1f} MB: {'met' if got <= allowed else 'missed'}")
                 continue
             done = [t for t in runs.get(tool, []) if t is not None]
-            if not done:
+            if not done or ours is None:
                 continue
-            theirs = statistics.median(done)
+            theirs = median_of(done)
             lines.append(f"{case['label']}: census-sets | census {ours * 1000:.0f} ms, at most {most} × {tool}'s "
                          f"{theirs * 1000:.0f} ms = {most * theirs * 1000:.0f} ms: "
                          f"{'met' if ours <= most * theirs else 'missed'}")

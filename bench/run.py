@@ -4,7 +4,11 @@
 
 Usage: bench/run.py [--census PATH] [--census-with PATH] [--against PATH | --against-rev REV] [--pinned]
                     [--runs N] [--timeout S] [--inputs DIR] [--only WORDS] [--no-big] [--no-cachegrind]
-                    [--crafted-command CMD] [--results FILE] [--out DIR] [--cpu N | --cpu all] [--smoke]
+                    [--crafted-command CMD] [--results FILE] [--out DIR] [--cpu N | --cpu all]
+                    [--wide-cpus LIST] [--smoke]
+       bench/run.py --input FILE [--census PATH] [--against PATH] [--runs N] [--cpu N]
+       bench/run.py --tables [--sets PATH] [--census PATH] [--runs N] [--cpu N] [--smoke]
+       bench/run.py --tables --input FILE [--runs N] [--cpu N] -- CENSUS-SETS-OPTIONS
 
 Makes the inputs of bench/inputs.py that it times, counts census's
 instructions and simulated cache misses on each under cachegrind, times
@@ -12,287 +16,64 @@ every tool on each as the median of alternating runs (an input beside its
 twin in the same runs), checks that each peer whose output can be compared
 gives census's report, measures census's peak memory, and writes what it
 measured to --results as JSON and the pages from it (bench/report.py). A
-smoke run makes tiny inputs, runs each tool once and writes nothing.
+smoke run makes tiny inputs, runs each tool once and writes nothing. With
+--input, it times census and the peers on a file of census's input (or,
+with --tables, census-sets | census and the peers on a table, census-sets's
+options after --), prints the figures and writes nothing.
 
 census is the one given, or with --against-rev the working tree built as
 users build it (cmake -DCMAKE_BUILD_TYPE=Release); census (before) the one
 given by --against, or REV built the same way. --pinned adds both built
 with their loops and functions aligned to 64 bytes, as columns of their
-own. Every kernel of census_with that this CPU has is a column too.
+own. Every kernel of census_with that this CPU has is a column too. The
+peers are bench/peers.py's; DuckDB's Node.js package is installed by npm
+into build-bench/duckdb when first needed, or skipped with a message.
 
-Commands run without a shell, pipelines as chained processes, each in the
-C locale. A tool that is not installed is skipped, with a message naming
-its Debian package. A run longer than --timeout is stopped, and the tool is
-not run again on that input. Every timed run is held to one core (--cpu,
-by default the last this process may use), a pipeline's stages too; the
-builds and cachegrind use the other cores. Exits 1 when a report differs
-from census's; a missed target is reported, not an error.
+Commands run without a shell, each exec'd with the input file as its
+standard input, pipelines as chained processes, each in the C locale. A
+tool that is not installed is skipped, with a message naming its Debian
+package. A run longer than --timeout is stopped, and the tool is not run
+again on that input. Every timed run is held to one core (--cpu, by default
+the last this process may use), a pipeline's stages too, and DuckDB's four
+threads unless --wide-cpus gives them cores; the builds and cachegrind use
+the other cores. The core's other load is sampled before each input and
+reported: a busy core makes every time too long. Exits 1 when a report
+differs from census's (not with --input); a missed target is reported, not
+an error.
 """
 import argparse
 import concurrent.futures
 import functools
 import json
 import os
+import re
 import shlex
 import shutil
-import signal
-import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
-from dataclasses import dataclass
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 sys.path[:0] = [str(ROOT / "bench"), str(ROOT / "tests" / "model")]
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 import inputs  # noqa: E402
+import peers  # noqa: E402
 import report  # noqa: E402
+import tables  # noqa: E402
 from model import share_text  # noqa: E402
+from peers import Tool, shown_path  # noqa: E402
+from timing import LoadWatch, TimedOut, check_each, measure, peak_kb, present, run_pipeline  # noqa: E402
 
-GNU_TIME = "/usr/bin/time"  # Debian time
-ENV = dict(os.environ, LC_ALL="C")
 PIN_FLAGS = "-falign-loops=64 -falign-functions=64"
 # The caches cachegrind simulates: this project's AMD EPYC (Zen 4) core's L1
 # and the L3 of its CCD, the same on every machine, so that counts compare.
 CACHES = ("--I1=32768,8,64", "--D1=32768,8,64", "--LL=33554432,16,64")
 CACHEGRIND_LINES = 10_000_000  # a longer input is counted on a cut of its first lines
-
-# One data set: tally every line after the two framing lines up to the first
-# empty one and print "name share"; sort puts the report in byte order.
-AWK_ONE = r'''NR <= 2 { next }
-$0 == "" { exit }
-{ c[$0]++; t++ }
-END { for (k in c) printf "%s %.4f\n", k, c[k] * 100 / t }'''
-
-# Any number of data sets, each reported in byte order sorted in awk (mawk
-# has no sorted traversal; twenty names a set make an insertion sort cheap).
-AWK_MANY = r'''NR == 1 { sets = $0 + 0; next }
-NR == 2 { next }
-$0 == "" { report(); next }
-{ c[$0]++; t++ }
-END { report() }
-function report(   n, i, j, k, key) {
-	if (done++ >= sets) exit
-	n = 0
-	for (k in c) key[++n] = k
-	for (i = 2; i <= n; i++)
-		for (j = i; j > 1 && key[j - 1] > key[j]; j--) { k = key[j]; key[j] = key[j - 1]; key[j - 1] = k }
-	for (i = 1; i <= n; i++) printf "%s %.4f\n", key[i], c[key[i]] * 100 / t
-	if (done < sets) print ""
-	delete c; t = 0
-}'''
-
-# Any number of data sets, gawk traversing the tally in byte order itself.
-GAWK = r'''BEGIN { PROCINFO["sorted_in"] = "@ind_str_asc" }
-NR == 1 { sets = $0 + 0; next }
-NR == 2 { next }
-$0 == "" { report(); next }
-{ c[$0]++; t++ }
-END { report() }
-function report(   k) {
-	if (done++ >= sets) exit
-	for (k in c) printf "%s %.4f\n", k, c[k] * 100 / t
-	if (done < sets) print ""
-	delete c; t = 0
-}'''
-
-PYTHON = r'''import sys
-from collections import Counter
-lines = sys.stdin.buffer.read().split(b"\n")
-sets, rest = int(lines[0]), lines[2:]
-out, at = [], 0
-for s in range(sets):
-    names = []
-    while at < len(rest) and rest[at] != b"":
-        names.append(rest[at]); at += 1
-    at += 1
-    tally = Counter(names)
-    total = len(names)
-    for name in sorted(tally):
-        out.append(name + b" %.4f\n" % (tally[name] * 100 / total))
-    if s < sets - 1:
-        out.append(b"\n")
-sys.stdout.buffer.write(b"".join(out))'''
-
-# census's report of a table, a data set a group in the order the groups
-# come, as census-sets | census gives it, from Python's csv module and a
-# Counter: the route a Python user would take. Its arguments name the
-# columns of the name and the group.
-PYTHON_CSV = r'''import csv, re, sys
-from collections import Counter
-sys.path.insert(0, sys.argv[3])
-from model import share_text
-name_column, group_column = sys.argv[1], sys.argv[2]
-groups = {}
-for row in csv.DictReader(open(sys.stdin.fileno(), encoding="utf-8-sig", newline="")):
-    name = re.sub(r"\s*[\r\n]+\s*", " ", (row[name_column] or "").strip())
-    group = re.sub(r"\s*[\r\n]+\s*", " ", (row[group_column] or "").strip())
-    if name and group:
-        groups.setdefault(group, Counter())[name.encode()] += 1
-out = []
-for tally in groups.values():
-    total = sum(tally.values())
-    out.append(b"".join(name + b" " + share_text(n, total) + b"\n" for name, n in sorted(tally.items())))
-sys.stdout.buffer.write(b"\n".join(out))'''
-
-PROGRAMS = {"AWK_ONE": AWK_ONE, "AWK_MANY": AWK_MANY, "GAWK": GAWK, "PYTHON": PYTHON, "PYTHON_CSV": PYTHON_CSV}
-
-
-@dataclass(frozen=True)
-class Program:
-    """A program text in a command, shown by its name."""
-    name: str
-
-
-@dataclass
-class Tool:
-    name: str
-    stages: list  # argv of each process of the pipeline; a Program stands for its text
-    check: str = ""  # "report": prints census's report; "counts": counts per name
-    framed: bool = True  # counts: its input still holds the two framing lines
-    needs: tuple = ()
-    display: list = None  # argv of each stage as the pages show it, when not the same
-    build: dict = None  # a census: how it was built, for the pages
-
-    def argvs(self):
-        return [[PROGRAMS[a.name] if isinstance(a, Program) else a for a in stage] for stage in self.stages]
-
-    def shown(self):
-        """The command as the pages show it, programs by name."""
-        def word(a):
-            return f"'{a.name}'" if isinstance(a, Program) else shlex.quote(a)
-        return " | ".join(" ".join(word(a) for a in stage) for stage in (self.display or self.stages))
-
-
-def peers(kind):
-    """The other tools timed on an input of a kind (all, many, few or none) whose commands are here."""
-    if kind == "none":
-        return []
-    tools = []
-    if kind == "many":
-        tools.append(Tool("mawk", [["mawk", Program("AWK_MANY")]], "report", needs=("mawk",)))
-    else:
-        tools.append(Tool("mawk + sort", [["mawk", Program("AWK_ONE")], ["sort"]], "report", needs=("mawk", "sort")))
-    if kind != "few":
-        tools.append(Tool("gawk", [["gawk", Program("GAWK")]], "report", needs=("gawk",)))
-    # The count peers tally every set together; only one set's counts check.
-    counts = "" if kind == "many" else "counts"
-    tools.append(Tool("sort | uniq -c", [["sort"], ["uniq", "-c"]], counts, needs=("sort", "uniq")))
-    if kind != "few":
-        tools.append(Tool("sort --parallel=1 | uniq -c", [["sort", "--parallel=1"], ["uniq", "-c"]], counts,
-                          needs=("sort", "uniq")))
-        # datamash refuses empty lines, so the framing (and separators) go first.
-        drop = ["grep", "-v", "^$"] if kind == "many" else ["tail", "-n", "+3"]
-        tools.append(Tool("datamash", [drop, ["datamash", "-s", "-g1", "count", "1"]], counts, framed=False,
-                          needs=("datamash", drop[0])))
-        tools.append(Tool("python", [[sys.executable, "-c", Program("PYTHON")]], "report",
-                          display=[["python3", "-c", Program("PYTHON")]]))
-    tools.append(Tool("wc -l", [["wc", "-l"]], needs=("wc",)))
-    return [t for t in tools if all(present(n) for n in t.needs)]
-
-
-# The Debian package of each command the benchmark runs, for its message.
-PACKAGES = {"mawk": "mawk", "gawk": "gawk", "datamash": "datamash", GNU_TIME: "time", "valgrind": "valgrind",
-            "mlr": "miller", "cut": "coreutils",
-            "sort": "coreutils", "uniq": "coreutils", "tail": "coreutils", "wc": "coreutils", "grep": "grep"}
-
-
-@functools.cache
-def present(command):
-    """True when command is installed; once, a message when it is not."""
-    if shutil.which(command) is None:
-        print(f"skipping what needs {command}: not installed (Debian package {PACKAGES.get(command, '?')})")
-        return False
-    return True
-
-
-class TimedOut(Exception):
-    pass
-
-
-def run_pipeline(argvs, path, capture=False, timeout=None):
-    """Runs the chained processes on path as standard input: (seconds, stdout or None).
-
-    No shell: each stage is started here, its input the file or the pipe
-    from the stage before. Raises TimedOut, with every stage stopped, when
-    the whole takes longer than timeout seconds. The waits block: a wait
-    with a time limit would poll, and the polls' sleeps would be timed.
-    """
-    processes, stopped = [], threading.Event()
-
-    def stop():
-        stopped.set()
-        for p in processes:
-            p.kill()
-
-    timer = threading.Timer(timeout, stop) if timeout else None
-    with open(path, "rb") as data:
-        if timer:
-            timer.start()  # before the clock starts: starting a thread is not the tool's time
-        start = time.perf_counter()
-        source = data
-        for i, argv in enumerate(argvs):
-            last = i == len(argvs) - 1
-            out = (subprocess.PIPE if capture else subprocess.DEVNULL) if last else subprocess.PIPE
-            processes.append(subprocess.Popen(argv, stdin=source, stdout=out, env=ENV))
-            if source is not data:
-                source.close()  # the next stage holds it now; a stage that ends must see its reader go
-            source = processes[-1].stdout
-        output = processes[-1].stdout.read() if capture else None
-        for p in processes:
-            p.wait()
-        seconds = time.perf_counter() - start
-    if timer:
-        timer.cancel()
-    if capture:
-        processes[-1].stdout.close()
-    if stopped.is_set() and any(p.returncode == -signal.SIGKILL for p in processes):
-        raise TimedOut()
-    for argv, p in zip(argvs, processes):
-        if p.returncode != 0:
-            raise SystemExit(f"{argv[0]} failed on {path} (exit {p.returncode})")
-    return seconds, output
-
-
-def peak_kb(program, path, runs=3):
-    """The least of a few peaks of program's resident memory in KB on path, from GNU time; None without it.
-
-    Not from wait4 here: a child exec'd from this process keeps this
-    process's own high-water mark of memory as its floor. The least, as
-    which shared pages are resident varies by a hundred KB.
-    """
-    if not present(GNU_TIME):
-        return None
-    peaks = []
-    for _ in range(runs):
-        with open(path, "rb") as data:
-            done = subprocess.run([GNU_TIME, "-f", "%M", *program], stdin=data, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.PIPE)
-        if done.returncode != 0:
-            raise SystemExit(f"{program[0]} failed on {path}: {done.stderr.decode(errors='replace').strip()}")
-        peaks.append(int(done.stderr.split()[-1]))
-    return min(peaks)
-
-
-def measure(jobs, runs, timeout, stopped=()):
-    """Each (input, tool) job's seconds per run, a run of every job a round, so that drift falls on all.
-
-    A job stopped at the timeout is run no more; its list ends with None.
-    Those in stopped were stopped already.
-    """
-    times = {key: [None] if key in stopped else [] for key, _, _ in jobs}
-    for _ in range(runs):
-        for key, tool, path in jobs:
-            if None in times[key]:
-                continue
-            try:
-                times[key].append(run_pipeline(tool.argvs(), path, timeout=timeout)[0])
-            except TimedOut:
-                times[key].append(None)
-    return times
+# The builds' jobs and cachegrind's runs at once, on the cores but the timing one: no more than 8, so
+# that a machine shared with others' builds keeps some of its cores.
+JOBS = min(8, max(1, len(os.sched_getaffinity(0)) - 1))
 
 
 @functools.cache
@@ -325,26 +106,19 @@ def counts_of(tool, out):
 
 
 def check_reports(tools, path, timeout):
-    """census's report (None when it was stopped), the checked tools that differ, and those stopped."""
+    """census's report (None when it was stopped), the checked tools that differ, those stopped, and
+    those that failed (with their message)."""
     try:
-        want = run_pipeline(tools[0].argvs(), path, capture=True, timeout=timeout)[1]
+        want = run_pipeline(tools[0].argvs(path), path, capture=True, timeout=timeout)[1]
     except TimedOut:
-        return None, [], [t.name for t in tools[:1]]
+        return None, [], [t.name for t in tools[:1]], {}
     with open(path, "rb") as data:
         framing = [data.readline().rstrip(b"\n") for _ in range(2)]
-    wrong, stopped = [], []
-    for t in tools[1:]:
-        if not t.check:
-            continue
-        try:
-            out = run_pipeline(t.argvs(), path, capture=True, timeout=timeout)[1]
-        except TimedOut:
-            stopped.append(t.name)
-            continue
-        got = out if t.check == "report" else report_from_counts(counts_of(t, out), framing if t.framed else [])
-        if got != want:
-            wrong.append(t.name)
-    return want, wrong, stopped
+
+    def same(t, out):
+        return (out if t.check == "report" else report_from_counts(counts_of(t, out), framing if t.framed else [])) \
+            == want
+    return (want, *check_each(tools[1:], path, timeout, same))
 
 
 def lines_in(path):
@@ -381,17 +155,20 @@ def cache_entry(binary, name):
     return None
 
 
-def build(rev, folder, flags="", tests=False):
-    """census built at rev ("." for the working tree as it is) as users build it, flags added; its path."""
+def build(rev, folder, flags="", tests=False, sets=False):
+    """census built at rev ("." for the working tree as it is) as users build it, flags added, with
+    census_with (tests) and census-sets (sets) beside it when asked; census's path."""
     folder = folder.resolve()
     note = folder / "revision.txt"
+    targets = ["census", *(["census_with"] if tests else []), *(["census-sets"] if sets else [])]
     if rev == ".":
         source, revision = ROOT, tree_revision(ROOT)
     else:
         revision = git("rev-parse", "--short", rev + "^{commit}")
         if not revision:
             raise SystemExit(f"no revision {rev} in this repository")
-        if note.exists() and note.read_text().strip() == revision and (folder / "census").exists():
+        if note.exists() and note.read_text().strip() == revision and (folder / "census").exists() and \
+                (not sets or (folder / "census-sets").exists()) and (not tests or (folder / "tests" / "census_with").exists()):
             return folder / "census"  # a commit's build, once made, stays what it was
         source = Path(tempfile.mkdtemp(prefix="census-source-"))  # the revision's files, nothing registered
         archive = subprocess.Popen(["git", "-C", str(ROOT), "archive", revision], stdout=subprocess.PIPE)
@@ -403,8 +180,7 @@ def build(rev, folder, flags="", tests=False):
     quiet = {"check": True, "stdout": subprocess.DEVNULL}
     subprocess.run(["cmake", "-S", str(source), "-B", str(folder), "-DCMAKE_BUILD_TYPE=Release",
                     f"-DBUILD_TESTING={'ON' if tests else 'OFF'}", f"-DCMAKE_CXX_FLAGS={flags}"], **quiet)
-    subprocess.run(["cmake", "--build", str(folder), "-j", str(len(os.sched_getaffinity(0))), "--target", "census",
-                    *(["census_with"] if tests else [])], **quiet)
+    subprocess.run(["cmake", "--build", str(folder), "-j", str(JOBS), "--target", *targets], **quiet)
     if source != ROOT:
         shutil.rmtree(source)
     note.write_text(revision + "\n")
@@ -441,14 +217,6 @@ def kernels(census_with):
     return tools, chosen.stdout.strip() if chosen.returncode == 0 else None
 
 
-def shown_path(path):
-    """path relative to the repository when inside it; else only its last part."""
-    try:
-        return str(Path(path).resolve().relative_to(ROOT))
-    except ValueError:
-        return Path(path).name
-
-
 def cut(path, lines):
     """path itself, or beside it a cut of its first lines (made once) when it has more."""
     if lines_in(path) <= lines:
@@ -466,7 +234,7 @@ def cachegrind(tool, path, timeout):
     with tempfile.NamedTemporaryFile() as out, open(path, "rb") as data:
         try:
             done = subprocess.run(["valgrind", "--tool=cachegrind", "--cache-sim=yes", *CACHES,
-                                   f"--cachegrind-out-file={out.name}", *tool.argvs()[0]], stdin=data,
+                                   f"--cachegrind-out-file={out.name}", *tool.argvs(path)[0]], stdin=data,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=timeout)
         except subprocess.TimeoutExpired:
             return None
@@ -504,7 +272,8 @@ def dump(results):
     return "{\n" + ",\n".join(top) + ',\n "cases": [\n' + cases + "\n ]\n}\n"
 
 
-def main():
+
+def options():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--census", metavar="PATH", help="the census to time (default: build/census, or with "
                                                          "--against-rev the working tree built in build-bench/)")
@@ -522,6 +291,9 @@ def main():
                         help="seconds after which a run is stopped, five times as many under cachegrind "
                              "(default: %(default)s)")
     parser.add_argument("--smoke", action="store_true", help="tiny inputs, one run, no big inputs, nothing written")
+    parser.add_argument("--input", metavar="FILE",
+                        help="time census and the peers on FILE alone (census's input; with --tables a table, "
+                             "census-sets's options after --), print the figures and write nothing")
     parser.add_argument("--inputs", metavar="DIR", help="folder for the inputs, kept (made when missing or stale; "
                                                         "default: build-bench/inputs, or a temporary folder for --smoke)")
     parser.add_argument("--only", metavar="WORDS", help="time only the inputs whose label holds one of these "
@@ -539,20 +311,67 @@ def main():
                              "the developers' page goes beside --results")
     parser.add_argument("--cpu", metavar="N", default=str(max(os.sched_getaffinity(0))),
                         help="the core every timed run is held to, or 'all' for none (default: %(default)s)")
+    parser.add_argument("--wide-cpus", metavar="LIST",
+                        help="the cores DuckDB's four threads may use, as taskset -c takes them (e.g. 10-13; "
+                             "default: the --cpu core alone)")
+    parser.add_argument("--busy-ok", action="store_true",
+                        help="write the results even when the timing core was busy with other work")
     parser.add_argument("--tables", action="store_true",
-                        help="time census-sets | census on the tables of bench/inputs.py instead, beside Miller, "
-                             "Python's csv module and cut, and write bench/tables.json")
+                        help="time census-sets | census on the tables of bench/inputs.py instead, beside cut, "
+                             "Miller, Python's csv module, pandas and DuckDB, and write bench/tables.json")
     parser.add_argument("--sets", metavar="PATH", help="the census-sets to time with --tables "
                                                        "(default: build/census-sets)")
-    args = parser.parse_args()
+    parser.add_argument("options", nargs="*", metavar="CENSUS-SETS-OPTIONS",
+                        help="with --tables --input: census-sets's options for the table, after --")
+    return parser.parse_args()
+
+
+def cores(text):
+    """The cores a taskset -c list names (0-3,8)."""
+    out = set()
+    for part in text.split(","):
+        low, _, high = part.partition("-")
+        if not low.isdigit() or (high and not high.isdigit()):
+            raise SystemExit(f"--wide-cpus {text}: not a list of cores (such as 10-13)")
+        out |= set(range(int(low), int(high or low) + 1))
+    return out
+
+
+def main():
+    args = options()
     allowed = os.sched_getaffinity(0)
     # Checked before the builds and the inputs, which take minutes.
     if args.cpu != "all" and (not args.cpu.isdigit() or int(args.cpu) not in allowed):
         raise SystemExit(f"--cpu {args.cpu}: not a core this process may use ({', '.join(map(str, sorted(allowed)))})")
-    others = allowed - {int(args.cpu)} if args.cpu != "all" and len(allowed) > 1 else allowed
+    if args.wide_cpus and not cores(args.wide_cpus) <= allowed:
+        raise SystemExit(f"--wide-cpus {args.wide_cpus}: not cores this process may use")
+    if args.options and not (args.tables and args.input):
+        raise SystemExit(f"{args.options[0]}: census-sets's options go after -- with --tables --input FILE")
+    cpu = None if args.cpu == "all" else int(args.cpu)
+    others = allowed - {cpu} if cpu is not None and len(allowed) > 1 else allowed
     os.sched_setaffinity(0, others)  # the builds and cachegrind keep off the timing core
+    peers.WIDE_CPUS = args.wide_cpus
+    args.shown_command, args.platform = command_line(sys.argv[1:]), platform_line()
+
+    def on_timing_core():
+        if cpu is not None:
+            os.sched_setaffinity(0, {cpu})
+
     if args.tables:
-        return tables_main(args)
+        # The pipelines timed: the first is the one the peers are checked and measured against.
+        if args.against_rev:
+            out = ROOT / "build-bench"
+            sha = git("rev-parse", "--short", args.against_rev + "^{commit}")
+            tree = build(".", out / "tree", tests=True, sets=True).parent
+            before = build(args.against_rev, out / (sha or args.against_rev), sets=True).parent
+            pipelines = [(report.SETS, tree / "census-sets", tree / "census"),
+                         (report.SETS + " (before)", before / "census-sets", before / "census")]
+        elif args.against:
+            raise SystemExit("--tables takes --against-rev REV, which builds census-sets too, not --against")
+        else:
+            pipelines = [(report.SETS, Path(args.sets or ROOT / "build" / "census-sets"),
+                          Path(args.census or ROOT / "build" / "census"))]
+        return tables.main(args, cpu, on_timing_core, pipelines)
 
     tools, out = [], ROOT / "build-bench"
     if args.against_rev:
@@ -567,6 +386,8 @@ def main():
         tools = [census_tool("census", args.census or ROOT / "build" / "census")]
         tools += [census_tool(report.BEFORE, args.against)] if args.against else []
         tools += [census_tool("census pinned", build(".", out / "tree-pinned", PIN_FLAGS))] if args.pinned else []
+    if args.input:
+        return own_file(args, tools, on_timing_core, cpu)
     census_with = args.census_with or str(Path(tools[0].stages[0][0]).parent / "tests" / "census_with")
     kernel_tools, chosen = kernels(census_with)
     tools += kernel_tools
@@ -583,12 +404,13 @@ def main():
     inputs.CRAFTED_COMMAND = args.crafted_command
     folder = inputs.make(Path(tempfile.mkdtemp(prefix="census-bench-")) if temporary else
                          Path(args.inputs or out / "inputs"), picked, args.smoke)
+    kinds = {i.label: peers.list_peers(i.peers) for i in picked}  # built and installed before the timed runs
 
     counts = {}
     if args.cachegrind and present("valgrind"):
         # Counts do not drift: they run on the other cores, all at once, before the timed runs.
         counted = [t for t in tools if "pinned" not in t.name]
-        with concurrent.futures.ThreadPoolExecutor(len(others)) as pool:
+        with concurrent.futures.ThreadPoolExecutor(JOBS) as pool:
             for i in picked:
                 path = cut(folder / i.file, CACHEGRIND_LINES)
                 counts |= {(i.label, t.name): pool.submit(cachegrind, t, path, 5 * args.timeout) for t in counted}
@@ -596,8 +418,8 @@ def main():
         print(f"cachegrind: {len(counts)} runs done", flush=True)
     chosen_there = subprocess.run(["valgrind", "-q", census_with, "chosen"], stdout=subprocess.PIPE, text=True,
                                   stderr=subprocess.DEVNULL).stdout.strip() if counts and chosen else None
-    if args.cpu != "all":
-        os.sched_setaffinity(0, {int(args.cpu)})
+    on_timing_core()
+    watch = LoadWatch(cpu)
     started = time.monotonic()
     runs = 1 if args.smoke else args.runs
 
@@ -607,22 +429,24 @@ def main():
         batch = [first] + [i for i in picked if i.twin == first.label]
         jobs, stopped, checked = [], set(), {}
         for i in batch:
-            timed = tools + peers(i.peers)
-            want, wrong, stopped_here = check_reports(timed, folder / i.file, args.timeout)
-            failed += [f"{i.label}: {name}" for name in wrong]
-            stopped |= {(i.label, name) for name in stopped_here}
-            checked[i.label] = (want, wrong, stopped_here, timed)
+            timed = tools + kinds[i.label]
+            want, wrong, stopped_here, broke = check_reports(timed, folder / i.file, args.timeout)
+            failed += [f"{i.label}: {name}" for name in wrong] + [f"{i.label}: {m}" for m in broke.values()]
+            stopped |= {(i.label, name) for name in stopped_here + list(broke)}
+            checked[i.label] = (want, wrong, stopped_here, broke, timed)
             jobs += [((i.label, t.name), t, folder / i.file) for t in timed]
-        times = measure(jobs, min(runs, 3) if first.group == "big" else runs, args.timeout, stopped)
+        watch.sample()
+        times, starts = measure(jobs, min(runs, 3) if first.group == "big" else runs, args.timeout, stopped)
         for i in batch:
-            want, wrong, stopped_here, timed = checked[i.label]
+            want, wrong, stopped_here, broke, timed = checked[i.label]
             path = folder / i.file
             case = {"label": i.label, "lines": lines_in(path), "bytes": path.stat().st_size,
-                    "runs": {t.name: times[i.label, t.name] for t in timed},
-                    "kb": {t.name: None if t.name in stopped_here else peak_kb(t.argvs()[0], path)
+                    "runs": {t.name: times[i.label, t.name] for t in timed if t.name not in broke},
+                    "starts": {t.name: starts[i.label, t.name] for t in timed if (i.label, t.name) in starts},
+                    "kb": {t.name: None if t.name in stopped_here else peak_kb(t.argvs(path)[0], path)
                            for t in tools if t.name in ("census", report.BEFORE)},
                     "cachegrind": {name: c for (label, name), c in counts.items() if label == i.label},
-                    "wrong": wrong, "unchecked": stopped_here}
+                    "wrong": wrong, "unchecked": stopped_here, "failed": broke}
             if "bytes a name" in i.targets and want is not None:
                 names = [line.rsplit(b" ", 1)[0] for line in want.split(b"\n")[:-1]]
                 case["distinct"], case["mean_name_bytes"] = len(names), sum(map(len, names)) / len(names)
@@ -631,19 +455,26 @@ def main():
                 print(f"{i.label:<18} {name:<28} {report.seconds_text(seconds, args.timeout):>10} "
                       f"{report.ratio_text(seconds, case['runs']['census'], args.timeout):>9}", flush=True)
 
+    listed = {kind: peers.list_peers(kind) for kind in ("all", "few", "many")}
     results = {
-        "command": command_line(sys.argv[1:]), "smoke": args.smoke, "date": time.strftime("%Y-%m-%d"),
-        "cores": os.cpu_count(), "on_core": None if args.cpu == "all" else int(args.cpu), "cpu": platform_line(),
-        "minutes": (time.monotonic() - started) / 60, "runs": runs, "timeout": args.timeout,
+        "command": args.shown_command, "smoke": args.smoke, "date": time.strftime("%Y-%m-%d"),
+        "cores": os.cpu_count(), "on_core": cpu, "wide_cpus": args.wide_cpus, "cpu": args.platform,
+        "minutes": (time.monotonic() - started) / 60, "runs": runs, "timeout": args.timeout, "load": watch.summary(),
         "builds": {t.name: {"shown": t.shown(), **t.build} for t in tools if t not in kernel_tools},
         "kernels": [t.name for t in kernel_tools], "chosen": chosen, "chosen_under_cachegrind": chosen_there,
-        "caches": CACHES, "cachegrind_lines": CACHEGRIND_LINES,
-        "tools": {kind: [{"name": t.name, "command": t.shown(), "check": t.check} for t in peers(kind)]
+        "caches": CACHES, "cachegrind_lines": CACHEGRIND_LINES, "versions": versions(),
+        "tools": {kind: [{"name": t.name, "command": t.shown(), "check": t.check} for t in listed[kind]]
                   for kind in ("all", "many")},
-        "programs": PROGRAMS, "cases": cases,
+        "programs": {k: v for kind in listed.values() for t in kind for k, v in t.programs().items()}, "cases": cases,
     }
     pages = report.Pages(results, args.out, args.results)
     print(pages.targets_text())
+    load = watch.summary()
+    if load:
+        print(f"core {cpu}'s other load before each input: {load['mean']:.1%} on average, {load['most']:.0%} at most")
+    if not args.smoke and watch.busy() and not args.busy_ok:
+        print(watch.busy())
+        return 1
     if not args.smoke:
         Path(args.results).write_text(dump(results))
         print(f"wrote {args.results}")
@@ -657,116 +488,76 @@ def main():
     return 0
 
 
-def table_tools(table, sets, census):
-    """census-sets | census and the peers a user of tables would take, on one table."""
-    name, group = table.sets[table.sets.index("-n") + 1], table.sets[table.sets.index("-g") + 1]
-    tools = [Tool("census-sets | census", [[str(sets), *table.sets], [str(census)]], "report",
-                  display=[["census-sets", *table.sets], ["census"]]),
-             Tool("cut " + table.cut[-1].split("f")[0] + "f", [["cut", *table.cut]], needs=("cut",),
-                  display=[["cut", *table.cut]])]
-    if table.label == "export":
-        tools.append(Tool("Miller", [["mlr", "--icsv", "--opprint", "count-distinct", "-f", f"{group},{name}",
-                                      "then", "fraction", "-f", "count", "-p", "-g", group]], needs=("mlr",)))
-        tools.append(Tool("Python csv + Counter", [[sys.executable, "-c", Program("PYTHON_CSV"), name, group,
-                                                     str(ROOT / "tests" / "model")]], "report",
-                          display=[["python3", "-c", Program("PYTHON_CSV"), name, group, "tests/model"]]))
-    tools[1].name = "cut -f" if "-d," not in table.cut else "cut -d,"
-    return [t for t in tools if all(present(n) for n in t.needs)]
-
-
-def kept_bytes(sets, table, path):
-    """The bytes of the cells census-sets keeps, each row's name and group, and the rows it keeps:
-    from its own output, which holds each kept row's name, and its groups file."""
-    with tempfile.TemporaryDirectory() as folder:
-        groups = Path(folder) / "groups"
-        with open(path, "rb") as data:
-            out = subprocess.run([str(sets), *table.sets, "-l", str(groups)], stdin=data, stdout=subprocess.PIPE,
-                                 stderr=subprocess.DEVNULL, check=True).stdout
-        lengths = [len(g) for g in groups.read_bytes().split(b"\n")[:-1]]
-    kept, rows, at = 0, 0, 0
-    for name in out.split(b"\n")[2:-1]:
-        if not name:  # the line between two sets
-            at += 1
-            continue
-        kept += len(name) + lengths[at]
-        rows += 1
-    return kept, rows
-
-
-def tables_main(args):
-    """Times census-sets | census against the tools for tables, checks its report against Python's csv
-    module, measures its peak memory, and writes bench/tables.json and the users' page."""
-    sets = Path(args.sets or ROOT / "build" / "census-sets")
-    census = Path(args.census or ROOT / "build" / "census")
-    for program in (sets, census):
-        if not os.access(program, os.X_OK):
-            raise SystemExit(f"no {program.name} at {program}: build it first (cmake -B build && cmake --build build)")
-    temporary = not args.inputs and args.smoke
-    folder = inputs.make_tables(Path(tempfile.mkdtemp(prefix="census-tables-")) if temporary else
-                                Path(args.inputs or ROOT / "build-bench" / "tables"), args.smoke)
-    if args.cpu != "all":
-        os.sched_setaffinity(0, {int(args.cpu)})
+def own_file(args, tools, on_timing_core, cpu):
+    """Times census (and census (before)) and the peers on a user's file of census's input; prints, writes
+    nothing. Its count says which peers: those of one data set, or of many."""
+    path = Path(args.input)
+    if not path.is_file():
+        raise SystemExit(f"--input {args.input}: no such file")
+    with open(path, "rb") as data:
+        count = re.match(rb"\s*(?:\xef\xbb\xbf)?\s*([+-]?\d+)", data.read(4096))
+    if count is None:
+        raise SystemExit(f"{path}: does not begin with a count of data sets, as census's input does "
+                         "(a table? bench/run.py --tables --input FILE -- -n NAME-COLUMN ...)")
+    timed = tools + peers.list_peers("all" if int(count.group(1)) == 1 else "many")
+    want, wrong, stopped, broke = check_reports(timed, path, args.timeout)
+    for name, message in broke.items():
+        print(f"{name}: {message}")
+    on_timing_core()
+    watch = LoadWatch(cpu)
+    watch.sample()
     runs = 1 if args.smoke else args.runs
-    cases, failed = [], []
-    for table in inputs.TABLES:
-        path = folder / table.file
-        tools = table_tools(table, sets, census)
-        want, wrong, stopped = check_reports(tools, path, args.timeout)
-        failed += [f"{table.label}: {name}" for name in wrong]
-        times = measure([((table.label, t.name), t, path) for t in tools], runs, args.timeout,
-                        {(table.label, n) for n in stopped})
-        kept, rows = kept_bytes(sets, table, path)
-        instructions = None
-        if table.label == "export" and present("valgrind") and not args.smoke:
-            with tempfile.NamedTemporaryFile() as out, open(path, "rb") as data:
-                subprocess.run(["valgrind", "--tool=cachegrind", "--cache-sim=no", f"--cachegrind-out-file={out.name}",
-                                str(sets), *table.sets], stdin=data, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, check=True)
-                summary = next(line for line in Path(out.name).read_text().splitlines() if line.startswith("summary:"))
-                instructions = int(summary.split()[1])
-        case = {"label": table.label, "what": table.what, "bytes": path.stat().st_size, "rows": rows,
-                "kept_bytes": kept, "kb": peak_kb([str(sets), *table.sets], path), "instructions": instructions,
-                "runs": {t.name: times[table.label, t.name] for t in tools},
-                "commands": {t.name: t.shown() for t in tools}, "wrong": wrong, "unchecked": stopped,
-                "targets": table.targets}
-        cases.append(case)
-        ours = case["runs"]["census-sets | census"]
-        for name, seconds in case["runs"].items():
-            print(f"{table.label:<10} {name:<24} {report.seconds_text(seconds, args.timeout):>10} "
-                  f"{report.ratio_text(seconds, ours, args.timeout):>9}", flush=True)
-    results = {"command": command_line(sys.argv[1:]), "date": time.strftime("%Y-%m-%d"), "cpu": platform_line(),
-               "on_core": None if args.cpu == "all" else int(args.cpu), "runs": runs, "cases": cases,
-               "programs": {"PYTHON_CSV": PYTHON_CSV}}
-    for line in report.tables_verdicts(results):
-        print(line)
-    if not args.smoke:
-        tables_file = Path(args.results).with_name("tables.json")
-        tables_file.write_text(json.dumps(results, indent=1, ensure_ascii=False) + "\n")
-        print(f"wrote {tables_file}")
-        main_results = Path(args.results)
-        if main_results.exists():
-            report.Pages(json.loads(main_results.read_text()), args.out, args.results).write()
-    if temporary:
-        shutil.rmtree(folder)
-    if failed:
-        print("reports differ from census-sets | census's: " + ", ".join(failed))
-        return 1
+    jobs = [(t.name, t, path) for t in timed if t.name not in broke]
+    times, starts = measure(jobs, runs, args.timeout, set(stopped))
+    print(f"{path.name}: {lines_in(path) + 2} lines, {path.stat().st_size / 1e6:.1f} MB; medians of {runs} "
+          f"alternating runs" + (f" on core {cpu}" if cpu is not None else ""))
+    print(f"{'tool':<28} {'median':>10} {'x census':>9}  its report")
+    for t in timed:
+        if t.name in broke:
+            continue
+        said = ("differs from census's" if t.name in wrong else "not checked: stopped" if t.name in stopped else
+                "census's" if t.check == "report" else "counts that give census's" if t.check else "")
+        if t is tools[0]:
+            said = ""
+        print(f"{t.name:<28} {report.seconds_text(times[t.name], args.timeout):>10} "
+              f"{report.ratio_text(times[t.name], times[tools[0].name], args.timeout):>9}  {said}")
+    for name, started in starts.items():
+        print(f"{name}: its process's start, not in its time: {report.seconds_text(started, args.timeout)}")
     return 0
 
 
+def versions():
+    """The peers' versions, for the pages."""
+    def first_line(argv):
+        try:
+            done = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        except OSError:
+            return None
+        return done.stdout.strip().splitlines()[0] if done.returncode == 0 and done.stdout.strip() else None
+    return {"python": sys.version.split()[0], "DuckDB": peers.DUCKDB if peers.duckdb_modules() else None,
+            "node": first_line(["node", "--version"]), "mawk": first_line(["mawk", "-W", "version"]),
+            "gawk": first_line(["gawk", "--version"]), "sort": first_line(["sort", "--version"]),
+            "datamash": first_line(["datamash", "--version"])}
+
 def platform_line():
-    """The CPU's model name and its widest vectors."""
+    """The machine as the pages name it: the CPU's model name, family and model, its widest vectors, its L2,
+    and whether it is a virtual machine."""
     try:
         info = Path("/proc/cpuinfo").read_text()
     except OSError:
-        return "unknown processor"
-    model = next((line.split(":", 1)[1].strip() for line in info.splitlines() if line.startswith("model name")),
-                 "unknown processor")
-    flags = next((line.split(":", 1)[1].split() for line in info.splitlines() if line.startswith("flags")), [])
+        return "an unknown processor"
+
+    def field(name):
+        return next((line.split(":", 1)[1].strip() for line in info.splitlines()
+                     if line.split(":", 1)[0].strip() == name), None)
+    flags = (field("flags") or "").split()
     widest = next((name for flag, name in (("avx512bw", "AVX-512"), ("avx2", "AVX2"), ("sse2", "SSE2"))
                    if flag in flags), None)
+    family = f" (CPU family {field('cpu family')}, model {field('model')})" if field("cpu family") else ""
     l2 = Path("/sys/devices/system/cpu/cpu0/cache/index2/size")
-    return model + (f", {widest}" if widest else "") + (f", {l2.read_text().strip()}B of L2 a core" if l2.exists() else "")
+    return ((field("model name") or "an unknown processor") + family + (f", {widest}" if widest else "")
+            + (f", {l2.read_text().strip()}B of L2 a core" if l2.exists() else "")
+            + (", a virtual machine" if "hypervisor" in flags else ""))
 
 
 if __name__ == "__main__":

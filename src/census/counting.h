@@ -14,15 +14,21 @@
 #include "census/species_table.h"
 
 // A data set's counts: the fixed table, the records in use, and what lies
-// past the table's limits.
+// past the table's limits. Made by data_set_counts, which gives it its
+// overflow.
 struct DataSetCounts {
 	Census *census = nullptr;
 	int distinct = 0;
 	bool handed_off = false; // names new to the full table came often: its
 	                         // records have moved to the overflow, and
 	                         // distinct is 0. Until then no name is in both.
-	Overflow overflow;
+	OverflowPtr overflow;
 };
+
+// The counts of a run's data sets in census, started for the run: the
+// overflow hashes names under the seed of the table's secret, once for the
+// whole run.
+DataSetCounts data_set_counts(Census *census);
 
 // Empties the counts for the next data set; the table's records stay, as
 // the records past distinct are never read.

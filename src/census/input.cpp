@@ -3,7 +3,7 @@
 // general path, for the lines the kernels leave: one that crosses the
 // block's end, one longer than the block (its front spilled), the input's
 // last, one that holds a NUL or ends the data set. The line rule is
-// line_rule.h's.
+// input.h's.
 #include "census/input.h"
 
 #include <algorithm>
@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "census/kernels/line_rule.h"
 #include "common/byte_order_mark.h"
 #include "common/reading.h"
 #include "common/system.h"
@@ -88,22 +87,22 @@ int peek(Input &in)
 // Passes over a UTF-8 byte order mark at the very start, a byte at a time
 // as the block may hold one: ok, with or without one; utf16 for UTF-16's;
 // not_number for the front of a mark that the next byte does not go on.
-Count pass_mark(Input &in)
+CountStatus pass_mark(Input &in)
 {
 	char start[UTF8_MARK.size()];
 	for (size_t n = 0;; n++) {
 		int c = peek(in);
 		if (c == EOF)
-			return n == 0 ? Count::ok : Count::not_number;
+			return n == 0 ? CountStatus::ok : CountStatus::not_number;
 		start[n] = static_cast<char>(c);
 		switch (byte_order_mark({start, n + 1})) {
 		case Mark::none:
-			return n == 0 ? Count::ok : Count::not_number;
+			return n == 0 ? CountStatus::ok : CountStatus::not_number;
 		case Mark::utf16:
-			return Count::utf16;
+			return CountStatus::utf16;
 		case Mark::utf8:
 			pass(in.at, in.at.pos + 1);
-			return Count::ok;
+			return CountStatus::ok;
 		case Mark::partial:
 			pass(in.at, in.at.pos + 1);
 			break;
@@ -143,9 +142,9 @@ bool next_name(Input &in, std::string_view *name)
 	return true;
 }
 
-Count read_count(Input &in, int *cases)
+CountStatus read_count(Input &in, int *cases)
 {
-	if (Count mark = pass_mark(in); mark != Count::ok)
+	if (CountStatus mark = pass_mark(in); mark != CountStatus::ok)
 		return mark;
 	int c = peek(in);
 	while (c != EOF && (c == ' ' || (c >= '\t' && c <= '\r'))) {
@@ -153,14 +152,14 @@ Count read_count(Input &in, int *cases)
 		c = peek(in);
 	}
 	if (c == EOF)
-		return Count::missing;
+		return CountStatus::missing;
 	bool negative = c == '-';
 	if (c == '-' || c == '+') {
 		pass(in.at, in.at.pos + 1);
 		c = peek(in);
 	}
 	if (c < '0' || c > '9')
-		return Count::not_number;
+		return CountStatus::not_number;
 	// Magnitude of the most negative count; larger ones no longer matter.
 	const int64_t limit = int64_t{INT32_MAX} + 1;
 	int64_t value = 0;
@@ -171,9 +170,9 @@ Count read_count(Input &in, int *cases)
 	if (negative)
 		value = -value;
 	if (value > INT32_MAX || value < INT32_MIN)
-		return Count::too_large;
+		return CountStatus::too_large;
 	*cases = static_cast<int>(value);
-	return Count::ok;
+	return CountStatus::ok;
 }
 
 bool skip_line(Input &in)

@@ -29,7 +29,9 @@ struct Cursor {
 };
 
 // Passes the bytes before block[to]: the one way the place moves on.
-inline void pass(Cursor &at, size_t to)
+// Forced inline: the kernels call it, and no copy built for a wider
+// instruction set may serve other code.
+[[gnu::always_inline]] inline void pass(Cursor &at, size_t to)
 {
 	assert(at.pos <= to && to <= at.len);
 	at.pos = to;
@@ -57,12 +59,27 @@ struct Name {
 	size_t size;
 };
 
+// The line rule: a line ends at its line feed, and the bytes of the input
+// after its last line feed are a line too. Its name is its bytes before
+// its first break, a line feed or a NUL, whichever comes first, less a CR
+// just before a line feed. A line whose name is empty (an empty line, a CR
+// alone, one that starts with a NUL) ends the data set. Every reader of
+// lines applies it from here: the kernels' line loop
+// (kernels/line_loop.h) and the reader's general path (input.cpp). Here,
+// the size of a line's name, given the line's bytes before its first
+// break and whether that break is its line feed; forced inline, as pass
+// is.
+[[gnu::always_inline]] inline size_t name_size(const char *line, size_t before, bool lf)
+{
+	return before - static_cast<size_t>(lf && before > 0 && line[before - 1] == '\r');
+}
+
 // What read_count found.
-enum class Count { ok, missing, not_number, too_large, utf16 };
+enum class CountStatus { ok, missing, not_number, too_large, utf16 };
 
 // Reads the count of data sets as "%d" would: white space, a sign, digits;
 // a UTF-8 byte order mark before them, at the very start, is passed over.
-Count read_count(Input &in, int *cases);
+CountStatus read_count(Input &in, int *cases);
 
 // Discards the rest of the current line, however long; true when it held
 // more than blanks, as a framing line that says more than it should does.
@@ -70,7 +87,7 @@ bool skip_line(Input &in);
 
 // The reader's general path, for the lines the kernels leave: reads the
 // next line, refilling the block as it needs, and gives its name by the
-// line rule (lines.h). The name lies in in.spill when the line did not fit
+// line rule. The name lies in in.spill when the line did not fit
 // the block or holds a NUL, else in the block; either way it holds until
 // the next call. False when the input ends before any byte.
 bool next_name(Input &in, std::string_view *name);

@@ -65,15 +65,15 @@ void report(Output &out, Census *census, int distinct, Overflow &overflow, int64
 	auto records_before = [&](const std::string_view *name) {
 		for (; i < distinct; i++) {
 			const Species &record = species[order[i]];
-			std::string_view record_name = name_of(record);
+			std::string_view record_name = species_name_of(record);
 			if (name != nullptr && byte_order(record_name, *name) > 0)
 				return;
 			print_record(out, record, record_name.size(), total);
 		}
 	};
-	for_each_in_byte_order(overflow, [&](std::string_view name, int64_t count) {
+	for_each_in_byte_order(overflow, [&](std::string_view name, int64_t tally) {
 		records_before(&name);
-		print_line(out, name, count, total);
+		print_line(out, name, tally, total);
 	});
 	records_before(nullptr);
 }

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/output.h"
 #include "census/overflow/overflow.h"
 #include "census/species_table.h"
+#include "common/output.h"
 
 // Puts the table's first distinct records in order, where they lie, and
 // writes the report of the data set: the table and the overflow merged in

@@ -39,19 +39,19 @@ int io_failure(FILE *err, const char *what, int error, const char *note = "")
 }
 
 // The message for a count that could not be read.
-const char *count_error(Count count)
+const char *count_error(CountStatus status)
 {
-	switch (count) {
-	case Count::missing:
+	switch (status) {
+	case CountStatus::missing:
 		return "missing count of data sets";
-	case Count::not_number:
+	case CountStatus::not_number:
 		return "input does not begin with a count of data sets";
-	case Count::too_large:
+	case CountStatus::too_large:
 		return "count of data sets does not fit a 32-bit integer";
-	case Count::utf16:
+	case CountStatus::utf16:
 		return "input is UTF-16 (it begins with a byte order mark), not a count of data sets: "
 		       "convert it to UTF-8, " UTF16_REMEDY;
-	case Count::ok:
+	case CountStatus::ok:
 		break;
 	}
 	return "bad count of data sets";
@@ -107,13 +107,13 @@ bool looks_like_header(std::string_view line)
 // Reports a count that could not be read, and how census-sets reads the
 // input when its first line looks like a table's header, as far as the
 // block holds it: nothing more is read for it. Returns the exit status.
-int refuse_count(const Input &in, FILE *err, Count count, const char *note)
+int refuse_count(const Input &in, FILE *err, CountStatus status, const char *note)
 {
 	const char *rest = in.at.block + in.at.pos;
 	const auto *lf = static_cast<const char *>(std::memchr(rest, '\n', in.at.len - in.at.pos));
 	std::string_view line(rest, lf != nullptr ? static_cast<size_t>(lf - rest) : in.at.len - in.at.pos);
-	bool header = count == Count::not_number && looks_like_header(line);
-	std::fprintf(err, "census: %s%s%s\n", count_error(count), header ? TABLE_NOTE : "", note);
+	bool header = status == CountStatus::not_number && looks_like_header(line);
+	std::fprintf(err, "census: %s%s%s\n", count_error(status), header ? TABLE_NOTE : "", note);
 	return 1;
 }
 
@@ -122,12 +122,12 @@ int refuse_count(const Input &in, FILE *err, Count count, const char *note)
 int run(Input &in, Output &out, Census *census, FILE *err, bool arguments, bool notes)
 {
 	int cases = 0;
-	Count count = read_count(in, &cases);
+	CountStatus status = read_count(in, &cases);
 	const char *note = arguments ? NO_OPTIONS : "";
 	if (in.error != 0)
 		return io_failure(err, "read error", in.error, note);
-	if (count != Count::ok)
-		return refuse_count(in, err, count, note);
+	if (status != CountStatus::ok)
+		return refuse_count(in, err, status, note);
 	bool count_line_text = skip_line(in);
 	bool next_line_text = skip_line(in);
 	if (in.error != 0)
@@ -135,8 +135,7 @@ int run(Input &in, Output &out, Census *census, FILE *err, bool arguments, bool 
 	if (notes && (count_line_text || next_line_text))
 		framing_notes(err, cases, count_line_text, next_line_text);
 
-	DataSetCounts data_set;
-	data_set.census = census;
+	DataSetCounts data_set = data_set_counts(census);
 	int read_sets = cases; // before the input ended
 	for (int t = 0; t < cases; t++) {
 		if (exhausted(in)) {
@@ -151,7 +150,7 @@ int run(Input &in, Output &out, Census *census, FILE *err, bool arguments, bool 
 			flush(out); // the reports of the data sets before stand
 			return io_failure(err, "read error", in.error);
 		}
-		report(out, census, data_set.distinct, data_set.overflow, total);
+		report(out, census, data_set.distinct, *data_set.overflow, total);
 		if (t < cases - 1) {
 			std::memcpy(reserve(out, LINE_END.size()), LINE_END.data(), LINE_END.size());
 			commit(out, LINE_END.size());

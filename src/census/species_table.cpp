@@ -9,7 +9,7 @@
 void start_table(Census *census, uint64_t seed)
 {
 	std::memset(census->slot, 0, sizeof census->slot);
-	census->key = name_key(seed);
+	census->secret = hash_secret(seed);
 }
 
 void empty_table(Census *census, int *distinct)
@@ -22,7 +22,7 @@ void empty_table(Census *census, int *distinct)
 // The records' names are zero padded to LINE_SIZE bytes and hold no NUL, so
 // their bytes as big-endian words compare as byte_order compares the names:
 // the word at 23 covers the last bytes, and overlaps one that was equal.
-int compare(const void *a, const void *b)
+int compare_species(const void *a, const void *b)
 {
 	const char *x = static_cast<const Species *>(a)->species_name;
 	const char *y = static_cast<const Species *>(b)->species_name;
@@ -36,32 +36,32 @@ int compare(const void *a, const void *b)
 
 namespace {
 
-// A record as the sort moves it: the first six bytes of its name as a
-// big-endian number, over its index. Keys are sorted as numbers: those
-// whose bytes differ then lie as their names do, and each run of keys that
-// share their bytes is put in the order of the names.
+// A record as the sort moves it, its head: the first six bytes of its
+// name as a big-endian number, over its index. Heads are sorted as
+// numbers: those whose bytes differ then lie as their names do, and each
+// run of heads that share their bytes is put in the order of the names.
 constexpr int INDEX_BITS = 16;
 constexpr uint64_t INDEX = (uint64_t{1} << INDEX_BITS) - 1;
-static_assert(MAX_SPECIES <= INDEX + 1, "a record's index fits its key");
+static_assert(MAX_SPECIES <= INDEX + 1, "a record's index fits its head");
 
 // Below this many records an insertion sort beats std::sort's set-up.
 constexpr int INSERTION_MOST = 24;
 
-// Sorts the run of keys [first, last), whose names share their first
+// Sorts the run of heads [first, last), whose names share their first
 // bytes, by the names: by insertion, the run being short as a rule.
 void sort_tied(const Species *species, uint64_t *first, uint64_t *last)
 {
-	auto before = [species](uint64_t a, uint64_t b) { return compare(&species[a & INDEX], &species[b & INDEX]) < 0; };
+	auto before = [species](uint64_t a, uint64_t b) { return compare_species(&species[a & INDEX], &species[b & INDEX]) < 0; };
 	if (last - first > INSERTION_MOST) {
 		std::sort(first, last, before);
 		return;
 	}
 	for (uint64_t *p = first + 1; p < last; p++) {
-		uint64_t key = *p;
+		uint64_t head = *p;
 		uint64_t *q = p;
-		for (; q > first && before(key, q[-1]); q--)
+		for (; q > first && before(head, q[-1]); q--)
 			*q = q[-1];
-		*q = key;
+		*q = head;
 	}
 }
 
@@ -73,33 +73,33 @@ void sort_records(const Species *species, int n, uint16_t *order)
 		order[0] = 0;
 		return;
 	}
-	// Below the keys, a 0 that none of them is under: the insertion sort
+	// Below the heads, a 0 that none of them is under: the insertion sort
 	// stops there without counting.
 	uint64_t room[1 + MAX_SPECIES];
 	room[0] = 0;
-	uint64_t *keys = room + 1;
+	uint64_t *heads = room + 1;
 	for (int i = 0; i < n; i++)
-		keys[i] = (big_endian_word(species[i].species_name) & ~INDEX) | static_cast<uint64_t>(i);
+		heads[i] = (big_endian_word(species[i].species_name) & ~INDEX) | static_cast<uint64_t>(i);
 	if (n <= INSERTION_MOST) {
-		for (uint64_t *p = keys + 1; p < keys + n; p++) {
-			uint64_t key = *p;
+		for (uint64_t *p = heads + 1; p < heads + n; p++) {
+			uint64_t head = *p;
 			uint64_t *q = p;
-			for (; key < q[-1]; q--)
+			for (; head < q[-1]; q--)
 				*q = q[-1];
-			*q = key;
+			*q = head;
 		}
 	} else {
-		std::sort(keys, keys + n);
+		std::sort(heads, heads + n);
 	}
 	for (int i = 1; i < n; i++) {
-		if ((keys[i] ^ keys[i - 1]) > INDEX)
+		if ((heads[i] ^ heads[i - 1]) > INDEX)
 			continue;
 		int end = i + 1;
-		while (end < n && (keys[end] ^ keys[i]) <= INDEX)
+		while (end < n && (heads[end] ^ heads[i]) <= INDEX)
 			end++;
-		sort_tied(species, keys + i - 1, keys + end);
+		sort_tied(species, heads + i - 1, heads + end);
 		i = end;
 	}
 	for (int i = 0; i < n; i++)
-		order[i] = static_cast<uint16_t>(keys[i] & INDEX);
+		order[i] = static_cast<uint16_t>(heads[i] & INDEX);
 }

@@ -12,10 +12,12 @@
 
 constexpr int MAX_SPECIES = 1000; // records in the fixed table
 constexpr int LINE_SIZE = 31;     // a name of up to 30 bytes and its NUL
-constexpr size_t KEY_READ = 32;   // bytes read from a name to make its key
+constexpr size_t KEY_READ = 32;   // bytes read from a name to make its table key
 
-// Whether a name of size bytes fits a record, with its NUL.
-inline bool fits_table(size_t size)
+// Whether a name of size bytes fits a record, with its NUL. Forced
+// inline, as first_slot and next_slot are: the kernels call them, and no
+// copy of them built for a wider instruction set may serve other code.
+[[gnu::always_inline]] inline bool fits_table(size_t size)
 {
 	return size < LINE_SIZE;
 }
@@ -27,13 +29,13 @@ struct Species {
 };
 
 // The KEY_READ bytes from a record's name on, its padding byte last, lie
-// within the record: a key's vectors are stored there whole, and the
+// within the record: a table key's vectors are stored there whole, and the
 // report copies them out whole.
-static_assert(offsetof(Species, species_name) + KEY_READ <= sizeof(Species), "a key's bytes fit a record");
+static_assert(offsetof(Species, species_name) + KEY_READ <= sizeof(Species), "a table key's bytes fit a record");
 
-// A name of fewer than LINE_SIZE bytes as the table looks it up: its bytes
-// zero padded, and the hash of the name.
-struct Key {
+// A table key: a name of fewer than LINE_SIZE bytes as the table looks it
+// up, its bytes zero padded, and the hash of the name.
+struct TableKey {
 	unsigned char bytes[KEY_READ];
 	uint64_t hash;
 };
@@ -55,33 +57,33 @@ constexpr int SLOT_BITS = 12;
 constexpr int SLOTS = 1 << SLOT_BITS;
 static_assert(SLOTS >= 4 * MAX_SPECIES, "at most a quarter of the slots are taken");
 
-// The fixed table. Beside the records it keeps where the look-up finds
-// each: slot s holds 0, or 1 + the index of a record whose hash's top
-// SLOT_BITS bits are s, or name an earlier slot from which every slot up
-// to s was taken when the record came. The records stay where they are
+// The fixed table: the records, and the slots where the look-up finds
+// them. Slot s is 0 when free, or 1 + the index of a record whose hash's
+// top SLOT_BITS bits name s, or name an earlier slot from which every slot
+// up to s was taken when the record came. The records stay where they are
 // while a data set is read; the report sorts them once its last name is
 // counted.
 struct Census {
 	Species species[MAX_SPECIES];
 	uint16_t slot[SLOTS] = {};
 	uint16_t slot_of[MAX_SPECIES] = {}; // the slot each record in use took
-	NameKey key{};                     // the run's key for the names' hash
+	HashSecret secret{};               // the run's secret for the names' hash
 };
 
 // The slot a hash's look-up starts from.
-inline size_t first_slot(uint64_t hash)
+[[gnu::always_inline]] inline size_t first_slot(uint64_t hash)
 {
 	return static_cast<size_t>(hash >> (64 - SLOT_BITS));
 }
 
 // The slot after s, round the end.
-inline size_t next_slot(size_t s)
+[[gnu::always_inline]] inline size_t next_slot(size_t s)
 {
 	return (s + 1) & (SLOTS - 1);
 }
 
 // Readies the table for a run, whatever an earlier one left in it: every
-// slot free, and the names' hash keyed by seed.
+// slot free, and the names' hash under the secret made from seed.
 void start_table(Census *census, uint64_t seed);
 
 // Empties the table for the next data set: frees the slots of its distinct
@@ -96,11 +98,11 @@ inline int byte_order(std::string_view a, std::string_view b)
 }
 
 // Byte order of the records' names, negative, 0 or positive, as qsort's
-// comparators give it; the report's sort breaks ties of keys with it.
-int compare(const void *a, const void *b);
+// comparators give it; the report's sort breaks ties with it.
+int compare_species(const void *a, const void *b);
 
 // Puts in order the indices of the first n records, in byte order of
-// their names. The records stay where they are: their keys move.
+// their names. The records stay where they are: their indices move.
 void sort_records(const Species *species, int n, uint16_t *order);
 
 // The size of a record's name: the place of its first NUL, a word at a
@@ -114,7 +116,7 @@ inline size_t species_name_size(const Species &record)
 }
 
 // The name a record holds.
-inline std::string_view name_of(const Species &record)
+inline std::string_view species_name_of(const Species &record)
 {
 	return {record.species_name, species_name_size(record)};
 }

@@ -75,6 +75,10 @@ gzip_9n "$tree/share/doc/census/recipes.md.gz" &&
 	gzip -dc "$tree/share/doc/census/recipes.md.gz" | grep -qF "cp -R $tree/share/doc/census/examples ." &&
 	cmp -s <(gzip -dc "$tree/share/doc/census/recipes.md.gz" | commands) <(commands <"$source/docs/recipes.md")
 check "installed recipes are docs/recipes.md with the install's folders, made with gzip -9n" $?
+gzip_9n "$tree/share/doc/census/performance.md.gz" &&
+	gzip -dc "$tree/share/doc/census/performance.md.gz" | cmp -s - "$source/docs/performance.md" &&
+	cmp -s "$tree/share/doc/census/throughput.png" "$source/docs/throughput.png"
+check "installed performance page is docs/performance.md, made with gzip -9n, the picture it shows beside it" $?
 diff -r "$source/examples" "$tree/share/doc/census/examples" >/dev/null
 check "installed examples are the source tree's" $?
 # The page names the documents' folder of its own install, which the
@@ -119,7 +123,7 @@ check "cpack -G DEB made a package ($deb)" $?
 contents=$(dpkg-deb -c "$deb" 2>/dev/null)
 examples=$(cd "$source/examples" && ls | sed 's|^|share/doc/census/examples/|')
 for file in bin/census share/man/man1/census.1.gz bin/census-sets share/man/man1/census-sets.1.gz share/doc/census/copyright share/doc/census/changelog.gz \
-	share/doc/census/recipes.md.gz $examples; do
+	share/doc/census/recipes.md.gz share/doc/census/performance.md.gz share/doc/census/throughput.png $examples; do
 	grep -q " \./usr/$file\$" <<<"$contents"
 	check "package holds /usr/$file" $?
 done

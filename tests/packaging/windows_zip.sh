@@ -45,7 +45,8 @@ zip=$build/$name.zip
 [ -f "$zip" ] && unzip -q "$zip" -d "$work/unpacked"
 check "the $bits-bit zip is $name.zip and unpacks" $? "$(ls "$build"/census-*.zip 2>/dev/null)"
 folder=$work/unpacked/$name
-for file in census.exe census-sets.exe LICENSE README.txt census.html census-sets.html census.css docs/recipes.md; do
+for file in census.exe census-sets.exe LICENSE README.txt census.html census-sets.html census.css docs/recipes.md \
+	docs/performance.md docs/throughput.png; do
 	[ -s "$folder/$file" ]
 	check "the zip holds $file" $?
 done
@@ -56,13 +57,14 @@ same_lines() { cmp -s <(tr -d '\r' <"$1") <(tr -d '\r' <"$2"); }
 crlf_only() { [ "$(tr -cd '\n' <"$1" | wc -c)" = "$(grep -c $'\r$' "$1")" ] && [ -s "$1" ]; }
 same_lines "$folder/LICENSE" "$source/LICENSE" && crlf_only "$folder/LICENSE"
 check "its licence is the project's, in CR LF" $?
-texts=(docs/recipes.md $(cd "$source" && ls examples/*))
+texts=(docs/recipes.md docs/performance.md $(cd "$source" && ls examples/*))
 bad=()
 for text in "${texts[@]}"; do
 	same_lines "$source/$text" "$folder/$text" && crlf_only "$folder/$text" || bad+=("$text")
 done
-[ "$(ls "$folder/examples" | wc -l)" = "$(ls "$source/examples" | wc -l)" ] && [ ${#bad[@]} = 0 ]
-check "its examples and recipes are the source tree's, every line in CR LF" $? "${bad[*]}"
+[ "$(ls "$folder/examples" | wc -l)" = "$(ls "$source/examples" | wc -l)" ] && [ ${#bad[@]} = 0 ] &&
+	cmp -s "$source/docs/throughput.png" "$folder/docs/throughput.png"
+check "its examples, recipes and performance page are the source tree's, every text line in CR LF" $? "${bad[*]}"
 grep -q "for Windows, $bits-bit" "$folder/README.txt" && grep -qF "Report bugs to $address." "$folder/README.txt"
 check "its README.txt names the $bits-bit build and where bug reports go" $?
 

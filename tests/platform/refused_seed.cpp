@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: ISC
-// Prints the names' key that fresh_seed draws when the system refuses its
-// randomness, as an old kernel or a seccomp filter refuses getrandom:
-// refused_seed.sh runs it twice, and the keys must differ.
+// Prints the names' hash seed that fresh_seed draws when the system
+// refuses its randomness, as an old kernel or a seccomp filter refuses
+// getrandom: refused_seed.sh runs it twice, and the seeds must differ.
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>

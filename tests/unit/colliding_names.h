@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-// Names made to collide under a key, for the tests of the hash and of the
+// Names made to collide under a seed, for the tests of the hash and of the
 // indexes it places names in.
 #ifndef CENSUS_TESTS_COLLIDING_NAMES_H
 #define CENSUS_TESTS_COLLIDING_NAMES_H
@@ -16,7 +16,7 @@
 // makes it.
 inline uint64_t hash_of(const std::string &name, uint64_t seed)
 {
-	return key_for(name, name_key(seed)).hash;
+	return key_for(name, hash_secret(seed)).hash;
 }
 
 // The hash of a name of any length under seed, as the overflow makes it.
@@ -36,7 +36,7 @@ std::string named(const char *format, Args... args)
 
 // count names, made from a counter, whose hashes under seed agree with
 // the first one's in the bits mask keeps: names made to collide by anyone
-// who knows the key. The hash is the table's unless another is given.
+// who knows the seed. The hash is the table's unless another is given.
 inline std::vector<std::string> colliding(size_t count, uint64_t seed, uint64_t mask,
 					  uint64_t (*hash)(const std::string &, uint64_t) = hash_of)
 {

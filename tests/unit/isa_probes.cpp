@@ -3,11 +3,11 @@
 // its V alone, CENSUS_ISA_FILE, and the kernels' inner steps over it.
 
 // The set's probes in place of its row, which the program's build of the
-// file defines: before kernel.h, which otherwise defines the row.
+// file defines: before tally_loops.h, which otherwise defines the row.
 #define INSTRUCTION_SET(name, cpu_test) \
 	extern const Probes name##_probes = {#name, breaks_of<V>, find_key<V>, tally_names<V>}
 
-#include "census/kernels/kernel.h"
+#include "census/kernels/tally_loops.h"
 #include "kernel_probes.h"
 
 namespace {
@@ -25,17 +25,17 @@ uint64_t breaks_of(const char *p)
 template <KernelVector V>
 size_t tally_names(const Name *names, size_t n, Census *census, int *distinct)
 {
-	const NameKey &run_key = census->key;
+	const HashSecret &secret = census->secret;
 	size_t i = 0;
 	while (i < n && fits_table(names[i].size) &&
-	       tally_step<V>(load_key<V>(names[i].bytes, names[i].size, run_key), census, distinct))
+	       tally_step<V>(load_key<V>(names[i].bytes, names[i].size, secret), census, distinct))
 		i++;
 	return i;
 }
 
-// The index of the record that holds a key made elsewhere, or -1.
+// The index of the record that holds a table key made elsewhere, or -1.
 template <KernelVector V>
-int find_key(const Key &key, const Census *census, int distinct)
+int find_key(const TableKey &key, const Census *census, int distinct)
 {
 	return place_of<V>(load_key<V>(key), census, distinct).index;
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-// The tests' choice of kernels, and each set's probes, found by its name.
+// Each set's probes, and a set found by its name.
 #include "kernel_probes.h"
 
 #include <cstdlib>
@@ -17,8 +17,6 @@ const Probes *const PROBES[] = {
 #include "built_sets.inc"
 #undef BUILT_SET
 };
-
-const InstructionSet *in_use = &chosen_set();
 
 } // namespace
 
@@ -38,17 +36,11 @@ const InstructionSet *set_named(const char *name)
 	return nullptr;
 }
 
-const InstructionSet &set_in_use()
+std::vector<const InstructionSet *> runnable_sets()
 {
-	return *in_use;
-}
-
-void use_set(const InstructionSet &set)
-{
-	in_use = &set;
-}
-
-const Kernels &kernels()
-{
-	return *in_use->kernels;
+	std::vector<const InstructionSet *> all;
+	for (const InstructionSet *set : instruction_sets())
+		if (set->runs_here())
+			all.push_back(set);
+	return all;
 }

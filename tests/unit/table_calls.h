@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: ISC
 // The table's look-up and tally step as the tests call them, on one name
-// given as a C string, under the kernels in use; the set in use for a
-// scope; and the counts of a data set.
+// given as a C string, under the kernels in use; a table made by them; the
+// set in use for a scope; and the counts of a data set.
 #ifndef CENSUS_TESTS_TABLE_CALLS_H
 #define CENSUS_TESTS_TABLE_CALLS_H
 
@@ -9,13 +9,15 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "kernel_probes.h"
-#include "census/kernels/kernels.h"
+#include "census/counting.h"
+#include "census/kernels/dispatch.h"
 #include "census/overflow/overflow.h"
 #include "census/species_table.h"
-#include "census/counting.h"
+#include "kernel_probes.h"
 
 // Sets the instruction set in use for a scope, and puts the one before
 // back after it: a table's keys are made by the set that counts in it.
@@ -27,19 +29,19 @@ struct UsingSet {
 	UsingSet &operator=(const UsingSet &) = delete;
 };
 
-// The key of a name short enough for the table, under seed.
-inline Key key_for(std::string_view name, const NameKey &seed)
+// The table key of a name short enough for the table, under secret.
+inline TableKey key_for(std::string_view name, const HashSecret &secret)
 {
-	Key key{};
-	key_of(name, seed, &key);
+	TableKey key{};
+	key_of(name, secret, &key);
 	return key;
 }
 
 // The index of the record among the first distinct that holds name, or -1.
 inline int find(const char *name, const Census *census, int distinct)
 {
-	Key key;
-	if (!key_of(name, census->key, &key)) // no record holds so long a name
+	TableKey key;
+	if (!key_of(name, census->secret, &key)) // no record holds so long a name
 		return -1;
 	return probes_of(set_in_use()).find_key(key, census, distinct);
 }
@@ -48,8 +50,18 @@ inline int find(const char *name, const Census *census, int distinct)
 // new and the table is full, or too long for a record.
 inline bool tally(const char *name, Census *census, int *distinct)
 {
-	Key key;
-	return key_of(name, census->key, &key) && kernels().tally_key(key, census, distinct);
+	TableKey key;
+	return key_of(name, census->secret, &key) && kernels().tally_key(key, census, distinct);
+}
+
+// A table whose first records hold the given distinct names, in order.
+inline std::unique_ptr<Census> table_of(const std::vector<std::string> &names)
+{
+	auto table = std::make_unique<Census>();
+	int distinct = 0;
+	for (const auto &name : names)
+		tally(name.c_str(), table.get(), &distinct);
+	return table;
 }
 
 // Every name a data set has counted so far, with its count, none in both
@@ -59,10 +71,10 @@ inline std::map<std::string, int64_t> counts_of(DataSetCounts &data_set)
 {
 	std::map<std::string, int64_t> counts;
 	for (int i = 0; i < data_set.distinct; i++)
-		counts[std::string(name_of(data_set.census->species[i]))] += data_set.census->species[i].tally;
-	for_each_in_byte_order(data_set.overflow, [&counts](std::string_view name, int64_t count) {
+		counts[std::string(species_name_of(data_set.census->species[i]))] += data_set.census->species[i].tally;
+	for_each_in_byte_order(*data_set.overflow, [&counts](std::string_view name, int64_t tally) {
 		EXPECT_EQ(counts.count(std::string(name)), 0u) << "in the table and the overflow: " << name;
-		counts[std::string(name)] += count;
+		counts[std::string(name)] += tally;
 	});
 	return counts;
 }

@@ -64,12 +64,12 @@ uint32_t allocate(Arena &arena, uint32_t size)
 
 } // namespace
 
-uint32_t add_entry(Arena &arena, std::string_view name, uint32_t hash, int64_t count, std::string *movable)
+uint32_t add_entry(Arena &arena, std::string_view name, uint32_t hash, int64_t tally, std::string *movable)
 {
 	bool long_name = name.size() > ARENA_NAME_MAX;
 	uint32_t ref = allocate(arena, long_name ? LONG_NAME : static_cast<uint32_t>(name.size()));
 	Entry *entry = entry_at(arena, ref);
-	entry->count = count;
+	entry->tally = tally;
 	entry->hash = hash;
 	auto *bytes = reinterpret_cast<char *>(entry + 1);
 	if (long_name) {
@@ -88,7 +88,7 @@ uint32_t add_entry(Arena &arena, std::string_view name, uint32_t hash, int64_t c
 	return ref;
 }
 
-void empty(Arena &arena)
+void empty_arena(Arena &arena)
 {
 	arena.entries = 0;
 	arena.current = 0;

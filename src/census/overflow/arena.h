@@ -2,8 +2,8 @@
 // The arena of the names past the fixed table's limits: each name an entry,
 // its bytes after it, in blocks that are never moved, so that an entry is
 // known by a 32-bit reference for as long as the data set lasts.
-#ifndef CENSUS_ARENA_H
-#define CENSUS_ARENA_H
+#ifndef CENSUS_OVERFLOW_ARENA_H
+#define CENSUS_OVERFLOW_ARENA_H
 
 #include <cassert>
 #include <cstddef>
@@ -15,19 +15,20 @@
 
 #include "common/blocks.h"
 
-// One name of the arena: its count, the hash the index places it by and
-// its size. Its bytes follow it, or, when size is LONG_NAME, the number of
-// the string in long_names that holds them.
+// One name of the arena: its tally, the number of lines that carried it,
+// the hash the index places it by and its size. Its bytes follow it, or,
+// when size is LONG_NAME, the number of the string in long_names that
+// holds them.
 struct Entry {
-	int64_t count;
+	int64_t tally;
 	uint32_t hash;
 	uint32_t size;
 };
 
 // A name longer than ARENA_NAME_MAX is kept in a string of its own, most
 // often the very string the reader spilled its line into, taken, not
-// copied: copied into a block of its own, a line of 50 MB took 1.25 times
-// the time, and 99 MB at peak instead of 67.
+// copied, which saves a copy of the line's time and memory
+// (bench/notes.md, "Beyond the limits").
 constexpr uint32_t LONG_NAME = UINT32_MAX;
 constexpr size_t ARENA_NAME_MAX = size_t{16} << 10;
 
@@ -58,13 +59,13 @@ struct Arena {
 	std::vector<std::string> long_names; // names longer than ARENA_NAME_MAX
 };
 
-// Adds an entry for name, with its hash and count; returns its reference.
+// Adds an entry for name, with its hash and tally; returns its reference.
 // When movable holds the name's bytes and nothing else, a long name may
 // take movable's string instead of a copy.
-uint32_t add_entry(Arena &arena, std::string_view name, uint32_t hash, int64_t count, std::string *movable);
+uint32_t add_entry(Arena &arena, std::string_view name, uint32_t hash, int64_t tally, std::string *movable);
 
 // Empties the arena for the next data set, keeping its blocks.
-void empty(Arena &arena);
+void empty_arena(Arena &arena);
 
 // The entry a reference stands for: the reference's high bits pick the
 // page, its low bits the unit within it.
@@ -76,8 +77,9 @@ inline Entry *entry_at(const Arena &arena, uint32_t ref)
 					 (at & ((1u << PAGE_UNIT_BITS) - 1)) * ARENA_UNIT);
 }
 
-// An entry's name: its bytes after it, or its own string.
-inline std::string_view name_of(const Arena &arena, const Entry *entry)
+// An entry's name: its bytes after it, or its own string. It stays where
+// it is as long as the entry does.
+inline std::string_view entry_name(const Arena &arena, const Entry *entry)
 {
 	const auto *bytes = reinterpret_cast<const char *>(entry + 1);
 	if (entry->size != LONG_NAME)
@@ -88,13 +90,13 @@ inline std::string_view name_of(const Arena &arena, const Entry *entry)
 	return arena.long_names[number];
 }
 
-// Whether ref stands for name: the index's check of a slot whose hash
-// matches.
-[[gnu::always_inline]] inline bool holds(const Arena &arena, uint32_t ref, std::string_view name)
+// Whether the entry ref stands for holds name: the check of a slot of the
+// index whose hash matches.
+[[gnu::always_inline]] inline bool entry_holds(const Arena &arena, uint32_t ref, std::string_view name)
 {
 	const Entry *entry = entry_at(arena, ref);
 	if (entry->size == LONG_NAME)
-		return name_of(arena, entry) == name;
+		return entry_name(arena, entry) == name;
 	return entry->size == name.size() && std::memcmp(entry + 1, name.data(), name.size()) == 0;
 }
 

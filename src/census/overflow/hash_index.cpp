@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: ISC
-// The hash index's slow path: placing entries, growing, and emptying.
+// The hash index's slow paths: the places of new entries, the fallback
+// map, the growth of the slots, and emptying.
 #include "census/overflow/hash_index.h"
 
 #include <algorithm>
@@ -30,15 +31,14 @@ Slot *free_slot(const HashIndex &index, uint32_t hash)
 	return nullptr;
 }
 
-#ifndef NDEBUG
-// Whether the index keeps the invariants at its declaration: a pass over
-// every slot, for the checks after a growth.
-bool is_sound(const HashIndex &index, const Arena &arena)
+} // namespace
+
+bool index_is_sound(const HashIndex &index, size_t names)
 {
 	if (index.group_count == 0)
 		return index.fallback.empty();
 	if ((index.group_count & (index.group_count - 1)) != 0 || index.group_count > index.group_capacity ||
-	    !within_load_factor(arena.entries, index.group_count))
+	    !within_load_factor(names, index.group_count))
 		return false;
 	size_t used = 0;
 	for (size_t g = 0; g < index.group_count; g++)
@@ -49,67 +49,38 @@ bool is_sound(const HashIndex &index, const Arena &arena)
 			bool on_probe = false;
 			for (size_t i = 0; i < PROBED_GROUPS; i++)
 				on_probe = on_probe || group_at(index, slot.hash, i) == g;
-			if (!on_probe || entry_at(arena, slot.ref)->hash != slot.hash)
+			if (!on_probe)
 				return false;
 		}
-	for (const auto &[name, ref] : index.fallback) {
-		const Entry *entry = entry_at(arena, ref);
-		if (name_of(arena, entry) != name || free_slot(index, entry->hash) != nullptr)
+	for (const auto &[name, slot] : index.fallback)
+		if (slot.ref == 0 || free_slot(index, slot.hash) != nullptr)
 			return false;
-	}
-	return used + index.fallback.size() == arena.entries;
-}
-#endif
-
-// Puts ref, an entry whose hash is hash and which the index does not hold,
-// into the first free slot of its probe, or the fallback map: where a
-// look-up would find the place, with no name to compare.
-void place(HashIndex &index, const Arena &arena, uint32_t hash, uint32_t ref)
-{
-	insert(index, arena, {free_slot(index, hash), false, 0}, hash, ref);
+	return used + index.fallback.size() == names;
 }
 
-} // namespace
-
-Lookup look_up_slow(HashIndex &index, const Arena &arena, std::string_view name, uint32_t hash)
+// Where look_up would find the place of a name it does not hold: the same
+// probe, with no name to compare.
+Lookup place_of_new(const HashIndex &index, uint32_t hash)
 {
-	assert(index.group_count > 0);
-	for (size_t i = 0; i < PROBED_GROUPS; i++) {
-		Group &group = index.groups[group_at(index, hash, i)];
-		unsigned slots = slots_of(group, hash);
-		for (unsigned held = slots & 0xff; held != 0; held &= held - 1) {
-			Slot &slot = group.slot[__builtin_ctz(held)];
-			if (holds(arena, slot.ref, name))
-				return {&slot, true, 0};
-		}
-		if (unsigned free = slots >> 8; free != 0)
-			return {&group.slot[first_free(free, hash)], false, 0};
-	}
-	auto found = index.fallback.find(name);
-	return {nullptr, false, found != index.fallback.end() ? found->second : 0};
+	return {free_slot(index, hash), false, 0};
 }
 
-void insert(HashIndex &index, const Arena &arena, const Lookup &at, uint32_t hash, uint32_t ref)
+void add_to_fallback(HashIndex &index, std::string_view name, uint32_t hash, uint32_t ref)
 {
-	assert(!at.held && at.ref == 0 && (at.slot == nullptr || at.slot->ref == 0));
-	if (at.slot != nullptr)
-		*at.slot = {hash, ref};
-	else
-		index.fallback.emplace(name_of(arena, entry_at(arena, ref)), ref);
+	index.fallback.emplace(name, Slot{hash, ref});
 }
 
 // A block of slots is used again while it is big enough; otherwise it
 // goes before the next is made, so that two are never held at once.
-bool grow(HashIndex &index, const Arena &arena, size_t more)
+bool resize_index(HashIndex &index, size_t names)
 {
-	size_t names = arena.entries + more;
 	size_t size = index.group_count;
 	if (size > 0 && within_load_factor(names, size))
 		return false;
 	size = size == 0 ? FIRST_GROUPS : 2 * size;
 	while (!within_load_factor(names, size))
 		size *= 2;
-	clear(index);
+	clear_index(index);
 	if (size <= index.group_capacity) {
 		std::memset(static_cast<void *>(index.groups.get()), 0, size * sizeof(Group));
 	} else {
@@ -119,40 +90,22 @@ bool grow(HashIndex &index, const Arena &arena, size_t more)
 		index.group_capacity = capacity;
 	}
 	index.group_count = size;
-	// The entries lie in order in the arena, their groups anywhere: those
-	// of a batch are fetched before any is placed.
-	constexpr size_t PLACED_TOGETHER = 16;
-	Slot batch[PLACED_TOGETHER];
-	size_t n = 0;
-	auto place_batch = [&index, &arena, &batch, &n] {
-		for (size_t j = 0; j < n; j++)
-			place(index, arena, batch[j].hash, batch[j].ref);
-		n = 0;
-	};
-	for_each_entry(arena, [&](uint32_t ref, const Entry *entry) {
-		prefetch_group(index, entry->hash);
-		batch[n++] = {entry->hash, ref};
-		if (n == PLACED_TOGETHER)
-			place_batch();
-	});
-	place_batch();
-	assert(is_sound(index, arena));
 	return true;
 }
 
-void clear(HashIndex &index)
+void clear_index(HashIndex &index)
 {
-	if (index.group_count > 0) // else the fallback map is empty already
+	if (!index.fallback.empty()) // as a rule it is
 		index.fallback.clear();
 	index.group_count = 0;
 	assert(index.fallback.empty());
 }
 
-void release(HashIndex &index)
+void release_index(HashIndex &index)
 {
 	if (index.group_capacity > GROUPS_KEPT) {
 		index.groups.reset();
 		index.group_capacity = 0;
 	}
-	clear(index);
+	clear_index(index);
 }

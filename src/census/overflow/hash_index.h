@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: ISC
-// The hash index over the arena's entries: open addressing in groups of
-// eight slots, a cache line each. A name whose probe finds its groups full,
-// as names made to share a hash under a known key would, goes to an ordered
-// fallback map, so that no input makes a look-up cost more than a few
-// groups and a logarithm.
-#ifndef CENSUS_HASH_INDEX_H
-#define CENSUS_HASH_INDEX_H
+// The hash index: open addressing in groups of eight slots, a cache line
+// each, over entries that its owner keeps and knows by 32-bit references.
+// A name whose probe finds its groups full, as names made to share a hash
+// under a known secret would, goes to an ordered fallback map, so that no
+// input makes a look-up cost more than a few groups and a logarithm. The
+// index holds no name's bytes: its owner says whether an entry holds the
+// name sought (same_as(ref, name)), and what the name of an entry is
+// (name_of(ref)), which must stay where it is while the entry does.
+#ifndef CENSUS_OVERFLOW_HASH_INDEX_H
+#define CENSUS_OVERFLOW_HASH_INDEX_H
 
 #include <cassert>
 #include <cstddef>
@@ -14,7 +17,6 @@
 #include <map>
 #include <string_view>
 
-#include "census/overflow/arena.h"
 #include "common/blocks.h"
 
 // The hash of an entry's name and the entry's reference; ref 0 when free.
@@ -39,9 +41,9 @@ struct alignas(64) Group {
 // - group_count is a power of two, at most group_capacity, and the slots
 //   are at most seven eighths full, the load factor:
 //   8 * entries <= 7 * GROUP * group_count;
-// - every entry of the arena is in one place only: a slot of its hash's
-//   probe, with its hash, or the fallback map, under its name, when every
-//   slot of that probe was taken as it came;
+// - every entry is in one place only: a slot of its hash's probe, with
+//   its hash, or the fallback map, under its name, with its hash, when
+//   every slot of that probe was taken as it came;
 // - a slot once taken stays so until a growth places every entry anew, so
 //   a name in the fallback map has a full probe, and a free slot on a
 //   probe says that the name is nowhere.
@@ -49,7 +51,7 @@ struct HashIndex {
 	Block<Group> groups; // group_capacity groups, the first group_count in use
 	size_t group_capacity = 0;
 	size_t group_count = 0;
-	std::map<std::string_view, uint32_t> fallback; // names in the arena, by their entries
+	std::map<std::string_view, Slot> fallback; // entries whose probes were full, by their names
 };
 
 // Where a look-up found a name: the slot that holds it, or the free slot
@@ -69,7 +71,7 @@ inline size_t group_at(const HashIndex &index, uint32_t hash, size_t i)
 }
 
 // Slot k of a hash's probe within its group: from a place of its own, so
-// that most names lie at their first slot, where prefetch_entry looks.
+// that most names lie at their first slot (first_slot_of).
 inline size_t slot_at(uint32_t hash, size_t k)
 {
 	return (hash >> 24 ^ k) & (GROUP - 1);
@@ -116,54 +118,55 @@ inline size_t first_free(unsigned free, uint32_t hash)
 	return slot_at(hash, static_cast<size_t>(__builtin_ctz(m)));
 }
 
-// look_up's slow path: looks for name, whose hash is hash, in every group of
-// its probe, then the fallback map. A slot that holds the name comes
+// look_up's slow path: looks for name, whose hash is hash, in every group
+// of its probe, then the fallback map. A slot that holds the name comes
 // before every free slot of its probe, so a group's slots of its hash may
 // be tried in any order, and a group with a free slot ends the probe.
-[[gnu::noinline]] Lookup look_up_slow(HashIndex &index, const Arena &arena, std::string_view name, uint32_t hash);
+template <class SameAs>
+[[gnu::noinline]] Lookup look_up_slow(HashIndex &index, uint32_t hash, std::string_view name, SameAs same_as)
+{
+	assert(index.group_count > 0);
+	for (size_t i = 0; i < PROBED_GROUPS; i++) {
+		Group &group = index.groups[group_at(index, hash, i)];
+		unsigned slots = slots_of(group, hash);
+		for (unsigned held = slots & 0xff; held != 0; held &= held - 1) {
+			Slot &slot = group.slot[__builtin_ctz(held)];
+			if (same_as(slot.ref, name))
+				return {&slot, true, 0};
+		}
+		if (unsigned free = slots >> 8; free != 0)
+			return {&group.slot[first_free(free, hash)], false, 0};
+	}
+	auto found = index.fallback.find(name);
+	return {nullptr, false, found != index.fallback.end() ? found->second.ref : 0};
+}
 
-// look_up's common cases, inlined where names are counted: the name held
-// by the first slot of its hash in its first group, or new with a free
-// slot there. Whatever else it is waits for look_up_slow, so that the registers
-// held across the name's compare are few.
-[[gnu::always_inline]] inline Lookup look_up(HashIndex &index, const Arena &arena, std::string_view name,
-					     uint32_t hash)
+// Looks for name, whose hash is hash; same_as(ref, name) says whether
+// entry ref holds it. The common cases are inlined where names are counted: the
+// name held by the first slot of its hash in its first group, or new with
+// a free slot there. Whatever else it is waits for look_up_slow, so that
+// the registers held across the name's compare are few.
+template <class SameAs>
+[[gnu::always_inline]] inline Lookup look_up(HashIndex &index, uint32_t hash, std::string_view name, SameAs same_as)
 {
 	assert(index.group_count > 0);
 	Group &group = index.groups[group_at(index, hash, 0)];
 	// Most names lie at their first slot: there a name counted again
-	// costs one compare of hashes, where the group's masks cost twenty
-	// instructions (2 M lines of one 31-byte name took 1.15 times as long).
+	// costs one compare of hashes, where the group's masks cost many
+	// instructions more (bench/notes.md, the UUIDs and the 31-byte names).
 	Slot &first = group.slot[slot_at(hash, 0)];
-	if (first.hash == hash && first.ref != 0 && holds(arena, first.ref, name)) // a free slot's hash is 0
+	if (first.hash == hash && first.ref != 0 && same_as(first.ref, name)) // a free slot's hash is 0
 		return {&first, true, 0};
 	unsigned slots = slots_of(group, hash);
 	if (unsigned held = slots & 0xff; held != 0) {
 		Slot &slot = group.slot[__builtin_ctz(held)];
-		if (holds(arena, slot.ref, name))
+		if (same_as(slot.ref, name))
 			return {&slot, true, 0};
 	} else if (unsigned free = slots >> 8; free != 0) {
 		return {&group.slot[first_free(free, hash)], false, 0};
 	}
-	return look_up_slow(index, arena, name, hash);
+	return look_up_slow(index, hash, name, same_as);
 }
-
-// Puts ref, a new entry whose hash is hash, where look_up found a place for
-// it: the free slot, or the fallback map when it found none.
-void insert(HashIndex &index, const Arena &arena, const Lookup &at, uint32_t hash, uint32_t ref);
-
-// Readies the index for more entries beside the arena's: when they would
-// pass the load factor, doubles the groups as often as that needs, or
-// makes the first ones, and places every entry anew. Returns whether it
-// grew, which moves every name's place.
-bool grow(HashIndex &index, const Arena &arena, size_t more);
-
-// Empties the index, keeping its slots.
-void clear(HashIndex &index);
-
-// Empties the index, and gives back its slots when they are too many to
-// keep beside the sort.
-void release(HashIndex &index);
 
 // Starts the load of the group a hash's probe looks at first.
 inline void prefetch_group(const HashIndex &index, uint32_t hash)
@@ -171,13 +174,52 @@ inline void prefetch_group(const HashIndex &index, uint32_t hash)
 	__builtin_prefetch(&index.groups[group_at(index, hash, 0)]);
 }
 
-// Starts the load of the entry of the name a hash's first slot holds, if
-// it holds one of that hash: where most names are found.
-inline void prefetch_entry(const HashIndex &index, const Arena &arena, uint32_t hash)
+// Where a look-up of a name of hash hash that the index does not hold
+// would find its place, with no name to compare: its probe's first free
+// slot, or none.
+Lookup place_of_new(const HashIndex &index, uint32_t hash);
+
+// Puts name, the name of a new entry whose hash is hash, in the fallback
+// map, for a look-up that found no place on its probe.
+void add_to_fallback(HashIndex &index, std::string_view name, uint32_t hash, uint32_t ref);
+
+// Puts ref, a new entry whose hash is hash, where a look-up found a place
+// for it: the free slot, or the fallback map, under name_of(ref), when it
+// found none.
+template <class NameOf>
+inline void insert_in_index(HashIndex &index, const Lookup &at, uint32_t hash, uint32_t ref, NameOf name_of)
 {
-	const Slot &slot = index.groups[group_at(index, hash, 0)].slot[slot_at(hash, 0)];
-	if (slot.hash == hash && slot.ref != 0)
-		__builtin_prefetch(entry_at(arena, slot.ref));
+	assert(!at.held && at.ref == 0 && (at.slot == nullptr || at.slot->ref == 0));
+	if (at.slot != nullptr)
+		*at.slot = {hash, ref};
+	else
+		add_to_fallback(index, name_of(ref), hash, ref);
+}
+
+// Readies the index for names entries in all, when they would pass the
+// load factor: doubles the groups as often as that needs, or makes the
+// first ones, and empties them. Returns whether it did, which moves every
+// name's place: the owner then places every entry anew, each where
+// place_of_new says.
+bool resize_index(HashIndex &index, size_t names);
+
+// Whether the index keeps the invariants at its declaration, holding names
+// entries: a pass over every slot, for the checks after a growth and the
+// tests.
+bool index_is_sound(const HashIndex &index, size_t names);
+
+// Empties the index, keeping its slots.
+void clear_index(HashIndex &index);
+
+// Empties the index, and gives back its slots when they are too many to
+// keep beside the sort.
+void release_index(HashIndex &index);
+
+// The first slot of a hash's probe: where most names are found, whose
+// entries their owner may fetch ahead.
+inline const Slot &first_slot_of(const HashIndex &index, uint32_t hash)
+{
+	return index.groups[group_at(index, hash, 0)].slot[slot_at(hash, 0)];
 }
 
 #endif

@@ -12,13 +12,13 @@
 
 namespace {
 
-constexpr size_t WINDOW = 20; // bytes of a name that a SortKey holds
+constexpr size_t WINDOW = 20; // bytes of a name that a SortEntry holds
 
-static_assert(sizeof(SortKey) == 24, "the sort's memory for a name does not grow with its window");
+static_assert(sizeof(SortEntry) == 24, "the sort's memory for a name does not grow with its window");
 
 // Sets r's window to bytes [depth, depth + WINDOW) of name, zero padded:
 // read in place when the name holds them all.
-void load_window(SortKey &r, std::string_view name, size_t depth)
+void load_window(SortEntry &r, std::string_view name, size_t depth)
 {
 	char padded[WINDOW] = {};
 	const char *bytes = padded;
@@ -33,7 +33,7 @@ void load_window(SortKey &r, std::string_view name, size_t depth)
 
 // The windows from depth of n entries, whose names lie anywhere in the
 // arena: each is fetched some entries ahead.
-void load_windows(const Arena &arena, SortKey *order, size_t n, size_t depth)
+void load_windows(const Arena &arena, SortEntry *order, size_t n, size_t depth)
 {
 	for (size_t i = 0; i < n; i++) {
 		if (i + PREFETCH_DISTANCE < n) {
@@ -42,19 +42,19 @@ void load_windows(const Arena &arena, SortKey *order, size_t n, size_t depth)
 			if (depth <= ARENA_NAME_MAX) // the name's bytes from depth, when they are in the arena
 				__builtin_prefetch(reinterpret_cast<const char *>(ahead + 1) + depth);
 		}
-		load_window(order[i], name_of(arena, entry_at(arena, order[i].ref)), depth);
+		load_window(order[i], entry_name(arena, entry_at(arena, order[i].ref)), depth);
 	}
 }
 
 // Equal windows leave their names' order to the bytes past them.
-bool same_window(const SortKey &a, const SortKey &b)
+bool same_window(const SortEntry &a, const SortEntry &b)
 {
 	return a.head[0] == b.head[0] && a.head[1] == b.head[1] && a.tail == b.tail;
 }
 
 // Byte order of two windows: their big-endian numbers compare as their
 // bytes do.
-bool window_before(const SortKey &a, const SortKey &b)
+bool window_before(const SortEntry &a, const SortEntry &b)
 {
 	if (a.head[0] != b.head[0])
 		return a.head[0] < b.head[0];
@@ -65,12 +65,12 @@ bool window_before(const SortKey &a, const SortKey &b)
 
 // The bytes that the names of n entries share from their start, knowing
 // that they share the first known.
-size_t shared_prefix(const Arena &arena, const SortKey *order, size_t n, size_t known)
+size_t shared_prefix(const Arena &arena, const SortEntry *order, size_t n, size_t known)
 {
-	std::string_view first = name_of(arena, entry_at(arena, order[0].ref));
+	std::string_view first = entry_name(arena, entry_at(arena, order[0].ref));
 	size_t shared = first.size();
 	for (size_t i = 1; i < n && shared > known; i++) {
-		std::string_view name = name_of(arena, entry_at(arena, order[i].ref));
+		std::string_view name = entry_name(arena, entry_at(arena, order[i].ref));
 		size_t most = std::min(shared, name.size());
 		if (std::memcmp(first.data() + known, name.data() + known, most - known) == 0)
 			shared = most;
@@ -88,10 +88,10 @@ size_t shared_prefix(const Arena &arena, const SortKey *order, size_t n, size_t 
 // share, in one pass over them, however long the prefix they share. The
 // biggest run is sorted here and the others by a call each, so that the
 // calls nest at most log2 n deep.
-void sort_from(const Arena &arena, SortKey *order, size_t n, size_t depth)
+void sort_from(const Arena &arena, SortEntry *order, size_t n, size_t depth)
 {
 	while (n > 1) {
-		if (std::all_of(order + 1, order + n, [order](const SortKey &r) { return same_window(r, *order); })) {
+		if (std::all_of(order + 1, order + n, [order](const SortEntry &r) { return same_window(r, *order); })) {
 			if ((order->tail & 0xff) == 0) // the names end in the window: they are one
 				return;
 			depth = shared_prefix(arena, order, n, depth + WINDOW);
@@ -99,16 +99,16 @@ void sort_from(const Arena &arena, SortKey *order, size_t n, size_t depth)
 			continue;
 		}
 		std::sort(order, order + n, window_before);
-		auto sort_on = [&arena, depth](SortKey *run, size_t size) {
+		auto sort_on = [&arena, depth](SortEntry *run, size_t size) {
 			if (size > 1) {
 				load_windows(arena, run, size, depth + WINDOW);
 				sort_from(arena, run, size, depth + WINDOW);
 			}
 		};
-		SortKey *biggest = nullptr;
+		SortEntry *biggest = nullptr;
 		size_t biggest_size = 1;
-		for (SortKey *run = order, *end = order + n; run < end;) {
-			SortKey *after = run + 1;
+		for (SortEntry *run = order, *end = order + n; run < end;) {
+			SortEntry *after = run + 1;
 			while (after < end && same_window(*after, *run))
 				after++;
 			size_t size = static_cast<size_t>(after - run);
@@ -132,13 +132,13 @@ void sort_from(const Arena &arena, SortKey *order, size_t n, size_t depth)
 
 } // namespace
 
-std::vector<SortKey> sort_by_name(const Arena &arena)
+std::vector<SortEntry> sort_by_name(const Arena &arena)
 {
-	std::vector<SortKey> order;
+	std::vector<SortEntry> order;
 	order.reserve(arena.entries);
 	for_each_entry(arena, [&](uint32_t ref, const Entry *entry) {
-		SortKey r{{0, 0}, 0, ref};
-		load_window(r, name_of(arena, entry), 0);
+		SortEntry r{{0, 0}, 0, ref};
+		load_window(r, entry_name(arena, entry), 0);
 		order.push_back(r);
 	});
 	sort_from(arena, order.data(), order.size(), 0);

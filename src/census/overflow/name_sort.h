@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: ISC
 // The arena's entries in byte order of their names: a sort on fixed windows
 // of their bytes that passes the prefixes names share in one step each.
-#ifndef CENSUS_NAME_SORT_H
-#define CENSUS_NAME_SORT_H
+#ifndef CENSUS_OVERFLOW_NAME_SORT_H
+#define CENSUS_OVERFLOW_NAME_SORT_H
 
 #include <cstdint>
 #include <vector>
@@ -14,13 +14,13 @@
 // reference. Most comparisons end at them, without a trip to the name
 // itself; the last four bytes take the room the reference would leave as
 // padding. Once sorted, ref alone is of use.
-struct SortKey {
+struct SortEntry {
 	uint64_t head[2];
 	uint32_t tail;
 	uint32_t ref;
 };
 
 // The arena's entries, in byte order of their names.
-std::vector<SortKey> sort_by_name(const Arena &arena);
+std::vector<SortEntry> sort_by_name(const Arena &arena);
 
 #endif

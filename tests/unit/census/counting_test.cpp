@@ -13,14 +13,15 @@
 #include <unistd.h>
 #include <vector>
 
-#include "kernel_probes.h"
-#include "census/input.h"
-#include "memory_files.h"
-#include "census/overflow/overflow.h"
-#include "padded_names.h"
-#include "census/species_table.h"
-#include "table_calls.h"
 #include "census/counting.h"
+#include "census/input.h"
+#include "census/overflow/arena.h"
+#include "census/overflow/overflow.h"
+#include "census/species_table.h"
+#include "kernel_probes.h"
+#include "memory_files.h"
+#include "padded_names.h"
+#include "table_calls.h"
 
 namespace {
 
@@ -59,9 +60,7 @@ namespace {
 class CountName : public ::testing::Test {
 protected:
 	std::unique_ptr<Census> table = std::make_unique<Census>();
-	DataSetCounts data_set;
-
-	void SetUp() override { data_set.census = table.get(); }
+	DataSetCounts data_set = data_set_counts(table.get());
 
 	// Counts the names, as the reader hands them out, as one data set.
 	void count_all(const PaddedNames &names)
@@ -76,8 +75,8 @@ protected:
 	int64_t in_overflow(const std::string &name)
 	{
 		std::map<std::string, int64_t> counts;
-		for_each_in_byte_order(data_set.overflow,
-				       [&counts](std::string_view name, int64_t count) { counts[std::string(name)] = count; });
+		for_each_in_byte_order(*data_set.overflow,
+				       [&counts](std::string_view name, int64_t tally) { counts[std::string(name)] = tally; });
 		return count_in(counts, name);
 	}
 };
@@ -89,7 +88,7 @@ TEST_F(CountName, LongNamesGoToOverflow)
 
 	EXPECT_EQ(data_set.distinct, 2);
 	EXPECT_EQ(std::string(table->species[0].species_name), name30);
-	ASSERT_EQ(data_set.overflow.arena.entries, 1u);
+	ASSERT_EQ(overflow_size(*data_set.overflow), 1u);
 	EXPECT_EQ(in_overflow(name31), 2);
 }
 
@@ -101,13 +100,13 @@ TEST_F(CountName, PastTheTableNamesGoToOverflow)
 	count_all(names);
 	count_all({"n0", "n999"});
 	ASSERT_EQ(data_set.distinct, MAX_SPECIES); // the table holds every name that fitted
-	EXPECT_EQ(data_set.overflow.arena.entries, 0u);
+	EXPECT_EQ(overflow_size(*data_set.overflow), 0u);
 
 	count_all({"n1000", "n1001", "n0", "n1001", "n1001", "n999"});
 	// The full table keeps its names and their counts; the overflow takes
 	// the names new to it, and those alone.
 	EXPECT_EQ(data_set.distinct, MAX_SPECIES);
-	ASSERT_EQ(data_set.overflow.arena.entries, 2u);
+	ASSERT_EQ(overflow_size(*data_set.overflow), 2u);
 	std::map<std::string, int64_t> counts = counts_of(data_set);
 	EXPECT_EQ(count_in(counts, "n0"), 3);
 	EXPECT_EQ(count_in(counts, "n1"), 1);
@@ -133,13 +132,13 @@ TEST_F(CountName, ManyNamesPastTheTableKeepTheirCounts)
 	// The walk over the arena's blocks finds every entry, with its count;
 	// with the table's records, every name.
 	size_t visited = 0;
-	for_each_in_byte_order(data_set.overflow, [&](std::string_view name, int64_t count) {
+	for_each_in_byte_order(*data_set.overflow, [&](std::string_view name, int64_t tally) {
 		visited++;
 		int i = std::stoi(std::string(name.substr(name.find_first_of("0123456789"))));
 		ASSERT_EQ(name, name_of_number(i));
-		ASSERT_EQ(count, i % 4 + 1) << name;
+		ASSERT_EQ(tally, i % 4 + 1) << name;
 	});
-	EXPECT_EQ(visited, data_set.overflow.arena.entries);
+	EXPECT_EQ(visited, overflow_size(*data_set.overflow));
 	std::map<std::string, int64_t> counts = counts_of(data_set);
 	ASSERT_EQ(counts.size(), 20000u);
 	for (int i = 0; i < 20000; i++)
@@ -185,7 +184,7 @@ TEST_F(CountName, NoHeapWithinLimits)
 	counting = false;
 	EXPECT_EQ(allocations, 0);
 	EXPECT_EQ(data_set.distinct, MAX_SPECIES);
-	EXPECT_EQ(data_set.overflow.arena.entries, 0u);
+	EXPECT_EQ(overflow_size(*data_set.overflow), 0u);
 }
 
 TEST_F(CountName, OverflowLookupBuildsNoString)
@@ -206,18 +205,23 @@ TEST_F(CountName, NameTooLongForTheArenaTakesItsString)
 	std::string movable(ARENA_NAME_MAX + 1, 'z');
 	const char *bytes = movable.data();
 	count_name(movable, data_set, &movable);
-	ASSERT_EQ(data_set.overflow.arena.long_names.size(), 1u);
-	EXPECT_EQ(data_set.overflow.arena.long_names[0].data(), bytes); // taken, not copied
-	EXPECT_EQ(in_overflow(std::string(ARENA_NAME_MAX + 1, 'z')), 1);
+	size_t visited = 0;
+	for_each_in_byte_order(*data_set.overflow, [&](std::string_view name, int64_t tally) {
+		visited++;
+		EXPECT_EQ(name.data(), bytes); // taken, not copied
+		EXPECT_EQ(name, std::string(ARENA_NAME_MAX + 1, 'z'));
+		EXPECT_EQ(tally, 1);
+	});
+	EXPECT_EQ(visited, 1u);
 }
 
 // Counts text, a data set and what follows it, with the kernels in use and
-// a block of block_size bytes, in a table started afresh; returns its
-// lines, and leaves the counts in data_set.
+// a block of block_size bytes, in a table started afresh for a run; returns
+// its lines, and leaves the counts in data_set.
 int64_t count_text(const std::string &text, size_t block_size, Census *census, DataSetCounts &data_set)
 {
 	start_table(census, TEST_SEED);
-	data_set.census = census;
+	data_set = data_set_counts(census);
 	start_data_set(data_set);
 	int fd = file_of(text);
 	std::vector<char> block(block_size + INPUT_PAD);
@@ -236,7 +240,7 @@ void count_text_everywhere(const std::string &text, std::initializer_list<size_t
 		UsingSet using_set(*set);
 		for (size_t block_size : block_sizes) {
 			auto census = std::make_unique<Census>();
-			DataSetCounts data_set;
+			DataSetCounts data_set = data_set_counts(census.get());
 			int64_t lines = count_text(text, block_size, census.get(), data_set);
 			check(std::string(set->name) + ", block " + std::to_string(block_size), block_size, lines, data_set);
 		}
@@ -245,18 +249,23 @@ void count_text_everywhere(const std::string &text, std::initializer_list<size_t
 
 // Every way into the overflow finds a name's one entry, and none takes a
 // name the table holds: a kernel's name too long for a record, the full
-// table's records handed over, the batches past it and the reader's
-// general path, with every instruction
-// set's kernels and at blocks that split the lines anywhere. A path that
-// placed names by a hash of its own would count them twice.
+// table's records handed over with their tallies, the batches past it and
+// the reader's general path, with every instruction set's kernels and at
+// blocks that split the lines anywhere. A path that placed names by a hash
+// of its own would count them twice.
 TEST(CountDataSet, EveryPathFindsANamesOneEntry)
 {
 	const std::string long_name(40, 'L');
 	auto short_name = [](int i) { return "n" + std::to_string(i); };
+	auto before = [](int i) { return 1 + i % 3; }; // a record's tally at the hand-off
 	std::string text = long_name + "\n"; // before the table is full
 	int64_t lines = 1;
-	for (int i = 0; i < MAX_SPECIES; i++, lines++)
-		text += short_name(i) + "\n";
+	for (int pass = 0; pass < 3; pass++)
+		for (int i = 0; i < MAX_SPECIES; i++)
+			if (before(i) > pass) {
+				text += short_name(i) + "\n";
+				lines++;
+			}
 	text += "new\n"; // finds the table full
 	lines++;
 	for (int round = 0; round < 3; round++) {
@@ -273,18 +282,18 @@ TEST(CountDataSet, EveryPathFindsANamesOneEntry)
 		// at the first new name, where the whole block keeps it.
 		ASSERT_EQ(data_set.handed_off, block_size < 64) << where;
 		ASSERT_EQ(data_set.distinct, data_set.handed_off ? 0 : MAX_SPECIES) << where;
-		ASSERT_EQ(data_set.overflow.arena.entries, data_set.handed_off ? MAX_SPECIES + 2u : 2u) << where;
+		ASSERT_EQ(overflow_size(*data_set.overflow), data_set.handed_off ? MAX_SPECIES + 2u : 2u) << where;
 		std::map<std::string, int64_t> counts = counts_of(data_set);
 		EXPECT_EQ(count_in(counts, long_name), 4) << where;
 		EXPECT_EQ(count_in(counts, "new"), 4) << where;
 		for (int i = 0; i < MAX_SPECIES; i++)
-			ASSERT_EQ(count_in(counts, short_name(i)), i % 7 == 0 ? 4 : 1) << short_name(i) << ", " << where;
+			ASSERT_EQ(count_in(counts, short_name(i)), before(i) + (i % 7 == 0 ? 3 : 0)) << short_name(i) << ", " << where;
 	});
 }
 
 // Past a full table, runs of names new to it and runs of its own take
-// turns: the hand-off in the first run of new names, and the batches
-// after it, keep every count.
+// turns: the hand-off in the first run of new names, with the tallies the
+// records have then, and the batches after it, keep every count.
 TEST(CountDataSet, NewNamesAndTheTablesOwnTakeTurnsPastAFullTable)
 {
 	auto table_name = [](int i) { return "t" + std::to_string(i); };
@@ -298,6 +307,8 @@ TEST(CountDataSet, NewNamesAndTheTablesOwnTakeTurnsPastAFullTable)
 		lines++;
 	};
 	for (int i = 0; i < MAX_SPECIES; i++)
+		add(table_name(i));
+	for (int i = 0; i < MAX_SPECIES; i += 2)
 		add(table_name(i));
 	for (int run = 0; run < 4; run++) {
 		for (int i = 0; i < 700; i++)

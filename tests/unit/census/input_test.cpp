@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: ISC
 // Unit tests for the reader, at block sizes small enough that every line
-// crosses refills, and for what the whole filter leaves of its input.
+// crosses refills.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +8,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "census/run.h"
 #include "census/input.h"
 #include "memory_files.h"
 #include "rule_lines.h"
@@ -116,55 +115,55 @@ TEST(NextName, NameLongerThanTheBlockLiesInSpill)
 
 struct CountCase {
 	std::string text;
-	Count count;
-	int cases;      // when count is ok
+	CountStatus status;
+	int cases;      // when status is ok
 	const char *next; // the name read right after the count, when ok
 };
 
 TEST(ReadCount, AtEveryBlockSize)
 {
 	const CountCase cases[] = {
-		{"1\n", Count::ok, 1, ""},
-		{"42 data sets\n", Count::ok, 42, " data sets"},
-		{" \n\t\r\n  7\n", Count::ok, 7, ""},
-		{"+3\n", Count::ok, 3, ""},
-		{"-3\n", Count::ok, -3, ""},
-		{"-0", Count::ok, 0, nullptr},
-		{"0007x\n", Count::ok, 7, "x"},
-		{"2147483647\n", Count::ok, 2147483647, ""},
-		{"-2147483648\n", Count::ok, -2147483647 - 1, ""},
-		{"2147483648\n", Count::too_large, 0, nullptr},
-		{"-2147483649\n", Count::too_large, 0, nullptr},
-		{std::string(40, '9'), Count::too_large, 0, nullptr},
-		{"", Count::missing, 0, nullptr},
-		{" \n\r\n\t", Count::missing, 0, nullptr},
-		{"x3\n", Count::not_number, 0, nullptr},
-		{"-\n", Count::not_number, 0, nullptr},
-		{"- 1\n", Count::not_number, 0, nullptr},
-		{"+-1\n", Count::not_number, 0, nullptr},
-		{"\xef\xbb\xbf" "1\n", Count::ok, 1, ""},
-		{"\xef\xbb\xbf" "1\r\n\r\nHeron\r\n", Count::ok, 1, ""},
-		{"\xef\xbb\xbf" " \n 12 sets\n", Count::ok, 12, " sets"},
-		{"\xef\xbb\xbf", Count::missing, 0, nullptr},
-		{"\xef\xbb\xbf" "Location,Common name\n", Count::not_number, 0, nullptr},
-		{"\xef\xbb\xbf\xef\xbb\xbf" "1\n", Count::not_number, 0, nullptr},
-		{"\xef\xbb\xbf\xff\xfe" "1\0\n\0"s, Count::not_number, 0, nullptr},
-		{"\xef\xbb" "1\n", Count::not_number, 0, nullptr},
-		{"\xef", Count::not_number, 0, nullptr},
-		{" \xef\xbb\xbf" "1\n", Count::not_number, 0, nullptr},
-		{"\xff\xfe" "1\0\n\0"s, Count::utf16, 0, nullptr},
-		{"\xfe\xff" "\0" "1\0\n"s, Count::utf16, 0, nullptr},
-		{"\xff\xfe", Count::utf16, 0, nullptr},
-		{"\xff\xff" "1\n", Count::not_number, 0, nullptr},
-		{"\xfe" "1\n", Count::not_number, 0, nullptr},
-		{"\xff", Count::not_number, 0, nullptr},
+		{"1\n", CountStatus::ok, 1, ""},
+		{"42 data sets\n", CountStatus::ok, 42, " data sets"},
+		{" \n\t\r\n  7\n", CountStatus::ok, 7, ""},
+		{"+3\n", CountStatus::ok, 3, ""},
+		{"-3\n", CountStatus::ok, -3, ""},
+		{"-0", CountStatus::ok, 0, nullptr},
+		{"0007x\n", CountStatus::ok, 7, "x"},
+		{"2147483647\n", CountStatus::ok, 2147483647, ""},
+		{"-2147483648\n", CountStatus::ok, -2147483647 - 1, ""},
+		{"2147483648\n", CountStatus::too_large, 0, nullptr},
+		{"-2147483649\n", CountStatus::too_large, 0, nullptr},
+		{std::string(40, '9'), CountStatus::too_large, 0, nullptr},
+		{"", CountStatus::missing, 0, nullptr},
+		{" \n\r\n\t", CountStatus::missing, 0, nullptr},
+		{"x3\n", CountStatus::not_number, 0, nullptr},
+		{"-\n", CountStatus::not_number, 0, nullptr},
+		{"- 1\n", CountStatus::not_number, 0, nullptr},
+		{"+-1\n", CountStatus::not_number, 0, nullptr},
+		{"\xef\xbb\xbf" "1\n", CountStatus::ok, 1, ""},
+		{"\xef\xbb\xbf" "1\r\n\r\nHeron\r\n", CountStatus::ok, 1, ""},
+		{"\xef\xbb\xbf" " \n 12 sets\n", CountStatus::ok, 12, " sets"},
+		{"\xef\xbb\xbf", CountStatus::missing, 0, nullptr},
+		{"\xef\xbb\xbf" "Location,Common name\n", CountStatus::not_number, 0, nullptr},
+		{"\xef\xbb\xbf\xef\xbb\xbf" "1\n", CountStatus::not_number, 0, nullptr},
+		{"\xef\xbb\xbf\xff\xfe" "1\0\n\0"s, CountStatus::not_number, 0, nullptr},
+		{"\xef\xbb" "1\n", CountStatus::not_number, 0, nullptr},
+		{"\xef", CountStatus::not_number, 0, nullptr},
+		{" \xef\xbb\xbf" "1\n", CountStatus::not_number, 0, nullptr},
+		{"\xff\xfe" "1\0\n\0"s, CountStatus::utf16, 0, nullptr},
+		{"\xfe\xff" "\0" "1\0\n"s, CountStatus::utf16, 0, nullptr},
+		{"\xff\xfe", CountStatus::utf16, 0, nullptr},
+		{"\xff\xff" "1\n", CountStatus::not_number, 0, nullptr},
+		{"\xfe" "1\n", CountStatus::not_number, 0, nullptr},
+		{"\xff", CountStatus::not_number, 0, nullptr},
 	};
 	for (const auto &c : cases)
 		for (size_t size : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}, INPUT_SIZE}) {
 			Reader r(c.text, size);
 			int cases_read = -99;
-			ASSERT_EQ(read_count(r.in, &cases_read), c.count) << '"' << c.text << "\", block of " << size;
-			if (c.count != Count::ok)
+			ASSERT_EQ(read_count(r.in, &cases_read), c.status) << '"' << c.text << "\", block of " << size;
+			if (c.status != CountStatus::ok)
 				continue;
 			EXPECT_EQ(cases_read, c.cases) << c.text;
 			std::string_view rest;
@@ -221,72 +220,6 @@ TEST(SkipLine, SaysWhetherTheLineHeldText)
 			std::string_view name;
 			EXPECT_EQ(next_name(r.in, &name) && name == "name", !last) << c.what << ", block of " << size;
 		}
-}
-
-struct LeftCase {
-	const char *what;
-	std::string input;
-	std::string out;
-	std::string left;
-};
-
-// Each case's report and what it leaves of a file, at block sizes small
-// and whole.
-template <size_t N>
-void expect_left(const LeftCase (&cases)[N])
-{
-	for (const auto &c : cases)
-		for (size_t size : {size_t{1}, size_t{3}, size_t{7}, size_t{64}, INPUT_SIZE}) {
-			Outcome r = run_census(c.input, size);
-			EXPECT_EQ(r.status, 0) << c.what << ", block of " << size;
-			EXPECT_EQ(r.out, written(c.out)) << c.what << ", block of " << size;
-			EXPECT_EQ(r.left, c.left) << c.what << ", block of " << size;
-		}
-}
-
-TEST(CensusRun, LeavesTheRestOfAFile)
-{
-	const LeftCase cases[] = {
-		{"after the last data set", "1\n\nA\nB\n\nREST\nOF FILE\n", "A 50.0000\nB 50.0000\n", "REST\nOF FILE\n"},
-		{"after a CR LF data set", "1\r\n\r\nA\r\n\r\nREST\r\n", "A 100.0000\n", "REST\r\n"},
-		{"nothing when the input ends first", "2\n\nA\n\nB\n", "A 100.0000\n\nB 100.0000\n", ""},
-		{"after an empty data set", "1\n\n\nA\n", "", "A\n"},
-		{"after a long line", "1\n\n" + std::string(300, 'n') + "\n\nREST", std::string(300, 'n') + " 100.0000\n", "REST"},
-		{"after a count of zero", "0\n\nA\n", "", "A\n"},
-	};
-	expect_left(cases);
-}
-
-// Windows's text mode ends the input at a Ctrl+Z and leaves a file there;
-// elsewhere it is a byte like any other.
-TEST(CensusRun, CtrlZ)
-{
-#if defined(_WIN32)
-	const LeftCase cases[] = {
-		{"final", "1\n\nA\nB\n\x1a", "A 50.0000\nB 50.0000\n", "\x1a"},
-		{"mid-file", "2\n\nA\nB\x1a" "C\n\nD\n", "A 50.0000\nB 50.0000\n\n", "\x1a" "C\n\nD\n"},
-		{"at the start of a data set", "2\n\nA\n\n\x1a" "B\n", "A 100.0000\n\n", "\x1a" "B\n"},
-	};
-#else
-	const LeftCase cases[] = {
-		{"final", "1\n\nA\nB\n\x1a", "\x1a 33.3333\nA 33.3333\nB 33.3333\n", ""},
-		{"mid-file", "2\n\nA\nB\x1a" "C\n\nD\n", "A 50.0000\nB\x1a" "C 50.0000\n\nD 100.0000\n", ""},
-		{"at the start of a data set", "2\n\nA\n\n\x1a" "B\n", "A 100.0000\n\n\x1a" "B 100.0000\n", ""},
-	};
-#endif
-	expect_left(cases);
-}
-
-TEST(CensusRun, SameReportAtEveryBlockSize)
-{
-	std::string input = "3\n\n";
-	for (int i = 0; i < 3000; i++)
-		input += "name " + std::to_string(i * 7919 % 1200) + (i % 5 == 0 ? "\r\n" : "\n");
-	input += "\n" + std::string(100, 'L') + "\n\0tail\nx\n\n"s + std::string(40, 'M') + "\n";
-	std::string want = run_census(input, INPUT_SIZE).out;
-	ASSERT_FALSE(want.empty());
-	for (size_t size : block_sizes())
-		ASSERT_EQ(run_census(input, size).out, want) << "block of " << size;
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: ISC
 // The names' hash, as each instruction set makes it: its bits spread on
 // the families of names users have, and names made to share a first slot
-// in the table under one key are counted apart under it and share no more
-// than random names under another. (The overflow's index under such names
-// is tested in hash_index_test.cpp.)
+// in the table under one seed are counted apart under it and share no
+// more than random names under another. (The overflow's index under such
+// names is tested in hash_index_test.cpp and overflow_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,14 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "census/name_hash.h"
+#include "census/species_table.h"
 #include "colliding_names.h"
 #include "kernel_probes.h"
-#include "census/name_hash.h"
-#include "census/overflow/overflow.h"
 #include "padded_names.h"
-#include "census/species_table.h"
 #include "table_calls.h"
-#include "census/counting.h"
 
 namespace {
 
@@ -81,7 +79,7 @@ std::vector<Family> families()
 	return all;
 }
 
-TEST(Hash, SpreadOnFamiliesOfNames)
+TEST(NameHash, SpreadOnFamiliesOfNames)
 {
 	// Random hashes give about n^2 / 2 / 2^16 pairs that share 16 bits; a
 	// family may give at most twice that, both in the high bits that place
@@ -105,10 +103,10 @@ TEST(Hash, SpreadOnFamiliesOfNames)
 	}
 }
 
-TEST(Hash, TwoNamesThatShareAFirstSlotAreTwoRecords)
+TEST(NameHash, TwoNamesThatShareAFirstSlotAreTwoRecords)
 {
 	auto census = std::make_unique<Census>();
-	census->key = name_key(3);
+	census->secret = hash_secret(3);
 	std::vector<std::string> pair = colliding(2, 3, FIRST_SLOT);
 	ASSERT_NE(pair[0], pair[1]);
 	int distinct = 0;
@@ -124,9 +122,9 @@ TEST(Hash, TwoNamesThatShareAFirstSlotAreTwoRecords)
 	EXPECT_EQ(census->species[1].tally, 2);
 }
 
-TEST(Hash, NamesMadeToShareAFirstSlot)
+TEST(NameHash, NamesMadeToShareAFirstSlot)
 {
-	// Under the key they were made for, the look-up goes past every one,
+	// Under the seed they were made for, the look-up goes past every one,
 	// and still counts each apart; under another they share no more than
 	// random names do.
 	const uint64_t made_for = 7, other = 8;
@@ -138,7 +136,7 @@ TEST(Hash, NamesMadeToShareAFirstSlot)
 	PaddedNames padded(lines);
 	for (uint64_t seed : {made_for, other}) {
 		auto census = std::make_unique<Census>();
-		census->key = name_key(seed);
+		census->secret = hash_secret(seed);
 		int distinct = 0;
 		ASSERT_EQ(probes_of(set_in_use()).tally_names(padded.names.data(), padded.names.size(), census.get(), &distinct),
 			  lines.size());

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: ISC
-// Unit tests for the census table: find, compare, the sort of its records
-// and the tally step.
+// Unit tests for the census table: the byte order of its records, their
+// sort, and their names.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstdio>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -13,77 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "kernel_probes.h"
 #include "census/species_table.h"
 #include "table_calls.h"
 
 namespace {
-
-// A table whose first records hold the given distinct names, in order.
-std::unique_ptr<Census> table_of(const std::vector<std::string> &names)
-{
-	auto table = std::make_unique<Census>();
-	int distinct = 0;
-	for (const auto &name : names)
-		tally(name.c_str(), table.get(), &distinct);
-	return table;
-}
-
-struct FindCase {
-	const char *what;
-	std::vector<std::string> names; // records filled, in use or not
-	int distinct;                   // how many of them are in use
-	const char *key;
-	int expected;
-};
-
-TEST(Find, Cases)
-{
-	// Its length agrees with a 30-byte name in the low byte.
-	static const std::string overlong(LINE_SIZE - 1 + 256, 'x');
-	const FindCase cases[] = {
-		{"empty table", {}, 0, "Heron", -1},
-		{"empty prefix of stale records", {"Heron"}, 0, "Heron", -1},
-		{"negative count", {"Heron"}, -1, "Heron", -1},
-		{"first record", {"Heron", "Lynx"}, 2, "Heron", 0},
-		{"last record", {"Heron", "Lynx", "Badger"}, 3, "Badger", 2},
-		{"absent", {"Heron", "Lynx"}, 2, "Otter", -1},
-		{"stale record past the prefix", {"Heron", "Lynx"}, 1, "Lynx", -1},
-		{"case differs", {"Heron"}, 1, "heron", -1},
-		{"trailing space differs", {"Heron"}, 1, "Heron ", -1},
-		{"prefix is not a match", {"Heron"}, 1, "Her", -1},
-		{"same length and ends", {"Grey Heron", "Gray Heron"}, 2, "Gray Heron", 1},
-		{"same length and ends, absent", {"Grey Heron"}, 1, "Gray Heron", -1},
-		{"one byte", {"a", "b"}, 2, "b", 1},
-		{"two bytes", {"ab", "ba", "b"}, 3, "ba", 1},
-		{"high bytes", {"\xc3\xa9t\xc3\xa9"}, 1, "\xc3\xa9t\xc3\xa9", 0},
-		{"longest name", {std::string(LINE_SIZE - 1, 'x')}, 1, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 0},
-		{"key longer than any record", {std::string(LINE_SIZE - 1, 'x')}, 1, overlong.c_str(), -1},
-	};
-	for (const auto &c : cases) {
-		auto table = table_of(c.names);
-		EXPECT_EQ(find(c.key, table.get(), c.distinct), c.expected) << c.what;
-	}
-}
-
-TEST(Find, EveryPositionOfTablesOfManySizes)
-{
-	// Tables small and full; names that differ in one byte near the
-	// middle, so that a record's neighbours are near misses.
-	for (int size : {1, 2, 15, 16, 17, 31, 32, 33, 999, MAX_SPECIES}) {
-		std::vector<std::string> names;
-		for (int i = 0; i < size; i++) {
-			char name[LINE_SIZE];
-			std::snprintf(name, sizeof name, "n%c%03dz", 'a' + i % 2, i / 2);
-			names.push_back(name);
-		}
-		auto table = table_of(names);
-		for (int i = 0; i < size; i++)
-			ASSERT_EQ(find(names[i].c_str(), table.get(), size), i) << size << " " << names[i];
-		EXPECT_EQ(find("nc000z", table.get(), size), -1) << size;
-		EXPECT_EQ(find(names[size - 1].c_str(), table.get(), size - 1), -1) << size;
-	}
-}
 
 struct CompareCase {
 	const char *first;
@@ -96,7 +28,7 @@ int sign_of(int n)
 	return (n > 0) - (n < 0);
 }
 
-TEST(Compare, ByteOrder)
+TEST(CompareSpecies, ByteOrder)
 {
 	const CompareCase cases[] = {
 		{"Heron", "Heron", 0},
@@ -116,14 +48,14 @@ TEST(Compare, ByteOrder)
 		Species a{}, b{};
 		std::strcpy(a.species_name, c.first);
 		std::strcpy(b.species_name, c.second);
-		EXPECT_EQ(sign_of(compare(&a, &b)), c.sign) << '"' << c.first << "\" vs \"" << c.second << '"';
-		EXPECT_EQ(sign_of(compare(&b, &a)), -c.sign) << '"' << c.second << "\" vs \"" << c.first << '"';
+		EXPECT_EQ(sign_of(compare_species(&a, &b)), c.sign) << '"' << c.first << "\" vs \"" << c.second << '"';
+		EXPECT_EQ(sign_of(compare_species(&b, &a)), -c.sign) << '"' << c.second << "\" vs \"" << c.first << '"';
 	}
 }
 
-TEST(Compare, AgreesWithByteOrderOnRecordsTheTableMade)
+TEST(CompareSpecies, AgreesWithByteOrderOnRecordsTheTableMade)
 {
-	// compare reads the records' zero-padded names as words; byte_order
+	// compare_species reads the records' zero-padded names as words; byte_order
 	// reads the names.
 	std::mt19937 random(11);
 	const char alphabet[] = {'a', 'b', 'A', ' ', '~', '\x7f', '\x80', '\xff'};
@@ -140,15 +72,15 @@ TEST(Compare, AgreesWithByteOrderOnRecordsTheTableMade)
 		int distinct = 1;
 		tally(names[1].c_str(), table.get(), &distinct);
 		int second = find(names[1].c_str(), table.get(), distinct);
-		ASSERT_EQ(sign_of(compare(&table->species[0], &table->species[second])), sign_of(byte_order(names[0], names[1])))
+		ASSERT_EQ(sign_of(compare_species(&table->species[0], &table->species[second])), sign_of(byte_order(names[0], names[1])))
 			<< '"' << names[0] << "\" vs \"" << names[1] << '"';
 	}
 }
 
-TEST(Compare, SortsTableWithQsort)
+TEST(CompareSpecies, SortsTableWithQsort)
 {
 	auto table = table_of({"lynx", "\xe9lan", "Lynx", " lynx", "Heron", "Her", "42"});
-	std::qsort(table->species, 7, sizeof(Species), compare);
+	std::qsort(table->species, 7, sizeof(Species), compare_species);
 	const char *expected[] = {" lynx", "42", "Her", "Heron", "Lynx", "lynx", "\xe9lan"};
 	for (int i = 0; i < 7; i++)
 		EXPECT_STREQ(table->species[i].species_name, expected[i]) << i;
@@ -182,7 +114,7 @@ TEST(SortRecords, ByteOrderOfTablesOfManySizes)
 			std::vector<std::string> sorted;
 			for (int i = 0; i < n; i++) {
 				ASSERT_LT(order[i], n);
-				sorted.emplace_back(name_of(table->species[order[i]]));
+				sorted.emplace_back(species_name_of(table->species[order[i]]));
 			}
 			std::vector<std::string> expected(seen.begin(), seen.end());
 			ASSERT_EQ(sorted, expected) << n << " names, round " << round;
@@ -201,63 +133,20 @@ TEST(SortRecords, RunsOfSharedHeadsSideBySide)
 	sort_records(table->species, static_cast<int>(names.size()), order.data());
 	std::vector<std::string> sorted;
 	for (size_t i = 0; i < names.size(); i++)
-		sorted.emplace_back(name_of(table->species[order[i]]));
+		sorted.emplace_back(species_name_of(table->species[order[i]]));
 	std::sort(names.begin(), names.end());
 	EXPECT_EQ(sorted, names);
 }
 
-TEST(SortRecords, NameOfGivesEverySize)
+TEST(SpeciesNameOf, GivesEverySize)
 {
 	for (size_t size = 1; size < LINE_SIZE; size++) {
 		std::string name(size, '\xff');
 		name[0] = 'a';
 		auto table = table_of({name});
-		EXPECT_EQ(name_of(table->species[0]), name) << size;
+		EXPECT_EQ(species_name_of(table->species[0]), name) << size;
 		EXPECT_EQ(species_name_size(table->species[0]), size);
 	}
-}
-
-TEST(DataSetCounts, NewNamesAppendRepeatsCount)
-{
-	// An earlier, larger data set's records, sorted for its report.
-	auto table = table_of({"stale", "Lynx", "left", "over"});
-	std::qsort(table->species, 4, sizeof(Species), compare);
-	int distinct = 0;
-	const char *lines[] = {"Heron", "Lynx", "Heron", "heron", "Lynx", "Heron"};
-	for (const char *line : lines)
-		ASSERT_TRUE(tally(line, table.get(), &distinct));
-
-	ASSERT_EQ(distinct, 3);
-	EXPECT_STREQ(table->species[0].species_name, "Heron");
-	EXPECT_EQ(table->species[0].tally, 3);
-	EXPECT_STREQ(table->species[1].species_name, "Lynx");
-	EXPECT_EQ(table->species[1].tally, 2);
-	EXPECT_STREQ(table->species[2].species_name, "heron");
-	EXPECT_EQ(table->species[2].tally, 1);
-	EXPECT_EQ(find("over", table.get(), distinct), -1);
-}
-
-TEST(DataSetCounts, LongestNameFits)
-{
-	std::string longest(LINE_SIZE - 1, 'x');
-	auto table = table_of({});
-	int distinct = 0;
-	ASSERT_TRUE(tally(longest.c_str(), table.get(), &distinct));
-	EXPECT_EQ(std::string(table->species[0].species_name), longest);
-}
-
-TEST(DataSetCounts, FullTableRefusesNewNameOnly)
-{
-	auto table = table_of({});
-	int distinct = 0;
-	for (int i = 0; i < MAX_SPECIES; i++)
-		ASSERT_TRUE(tally(std::to_string(i).c_str(), table.get(), &distinct));
-	ASSERT_EQ(distinct, MAX_SPECIES);
-
-	EXPECT_FALSE(tally("new", table.get(), &distinct));
-	EXPECT_EQ(distinct, MAX_SPECIES);
-	EXPECT_TRUE(tally("999", table.get(), &distinct));
-	EXPECT_EQ(table->species[999].tally, 2);
 }
 
 } // namespace

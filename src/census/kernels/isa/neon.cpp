@@ -4,7 +4,7 @@
 // sums gather them.
 #include <arm_neon.h>
 
-#include "census/kernels/kernel.h"
+#include "census/kernels/tally_loops.h"
 
 namespace {
 
@@ -30,9 +30,9 @@ struct V {
 		return vget_lane_u8(sums, 0) | static_cast<uint64_t>(vget_lane_u8(sums, 1)) << 8;
 	}
 	static uint64_t eq8(V a, V b) { return mask_of(vceqq_u8(a.v, b.v)); }
-	static uint64_t hash(const V *, const char *name, size_t size, const NameKey &run_key)
+	static uint64_t hash(const V *, const char *name, size_t size, const HashSecret &secret)
 	{
-		return hash_name(name, size, run_key.seed);
+		return hash_name(name, size, secret.seed);
 	}
 };
 

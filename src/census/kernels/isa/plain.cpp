@@ -3,7 +3,7 @@
 // words, what every machine without a set of its own runs.
 #include <cstring>
 
-#include "census/kernels/kernel.h"
+#include "census/kernels/tally_loops.h"
 #include "common/bytes.h"
 
 namespace {
@@ -55,9 +55,9 @@ struct V {
 
 	static uint64_t eq8(V a, V b) { return zero_mask(a.low ^ b.low) | zero_mask(a.high ^ b.high) << 8; }
 
-	static uint64_t hash(const V *, const char *name, size_t size, const NameKey &run_key)
+	static uint64_t hash(const V *, const char *name, size_t size, const HashSecret &secret)
 	{
-		return hash_name(name, size, run_key.seed);
+		return hash_name(name, size, secret.seed);
 	}
 };
 

@@ -2,7 +2,7 @@
 // The kernels with SSE2: sixteen bytes a vector, x86's baseline.
 #include <immintrin.h>
 
-#include "census/kernels/kernel.h"
+#include "census/kernels/tally_loops.h"
 
 namespace {
 
@@ -19,9 +19,9 @@ struct V {
 	static void store(void *p, V x) { _mm_storeu_si128(static_cast<__m128i *>(p), x.v); }
 	static V splat8(unsigned char c) { return V{_mm_set1_epi8(static_cast<char>(c))}; }
 	static uint64_t eq8(V a, V b) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a.v, b.v))); }
-	static uint64_t hash(const V *, const char *name, size_t size, const NameKey &run_key)
+	static uint64_t hash(const V *, const char *name, size_t size, const HashSecret &secret)
 	{
-		return hash_name(name, size, run_key.seed);
+		return hash_name(name, size, secret.seed);
 	}
 };
 

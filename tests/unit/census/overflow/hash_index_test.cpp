@@ -1,61 +1,62 @@
 // SPDX-License-Identifier: ISC
-// The overflow's hash index under names made to collide under one key:
-// past a few groups they go to its fallback map, and under another key
-// they spread.
+// The hash index alone, over entries the test keeps: a group's masks
+// against its slots, names of one hash past their first slot, and names
+// made to collide under one seed, which past a few groups go to its
+// fallback map, and under another seed spread.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <memory>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "colliding_names.h"
+#include "census/name_hash.h"
 #include "census/overflow/hash_index.h"
-#include "padded_names.h"
-#include "census/species_table.h"
-#include "table_calls.h"
-#include "census/counting.h"
+#include "colliding_names.h"
 
 namespace {
 
-TEST(Hash, NamesMadeToShareTheOverflowsSlots)
-{
-	// 5000 names past a full table whose overflow hashes agree in their
-	// low 10 bits under one key: their probes start at one group at every size
-	// the overflow takes for them. Past a few groups they go to the
-	// fallback map, so that a look-up never costs more than those groups
-	// and a search of an ordered map; under another key they spread, and
-	// none does.
-	const uint64_t made_for = 7, other = 8;
-	std::vector<std::string> names = colliding(5000, made_for, 0x3ff, overflow_hash_of);
-	std::vector<std::string> lines;
-	for (int i = 0; i < MAX_SPECIES; i++)
-		lines.push_back(named("t%d", i)); // fills the table
-	for (int round = 0; round < 2; round++)
-		for (size_t i = 0; i < names.size(); i++)
-			if (round == 0 || i % 2 == 0)
-				lines.push_back(names[i]);
-	PaddedNames padded(lines);
-	for (uint64_t seed : {made_for, other}) {
-		auto census = std::make_unique<Census>();
-		census->key = name_key(seed);
-		DataSetCounts data_set;
-		data_set.census = census.get();
-		start_data_set(data_set); // keys the overflow's hash by the run's seed
-		for (size_t i = 0; i < lines.size(); i++)
-			count_name(padded.view(i), data_set);
-		ASSERT_EQ(data_set.overflow.arena.entries, names.size()) << seed; // the names new to the full table
-		if (seed == made_for)
-			EXPECT_GE(data_set.overflow.index.fallback.size(), names.size() - PROBED_GROUPS * GROUP);
-		else
-			EXPECT_EQ(data_set.overflow.index.fallback.size(), 0u);
-		std::map<std::string, int64_t> counts = counts_of(data_set);
-		for (size_t i = 0; i < names.size(); i++)
-			ASSERT_EQ(count_in(counts, names[i]), i % 2 == 0 ? 2 : 1) << names[i] << " seed " << seed;
-	}
-}
+// Entries for the index to find: entry ref is names[ref - 1], whose hash
+// is hashes[ref - 1]. A deque, so that a name stays where it is.
+struct Entries {
+	HashIndex index;
+	std::deque<std::string> names;
+	std::vector<uint32_t> hashes;
 
-TEST(Hash, GroupMasksAgreeWithTheProbesSlots)
+	// Where the index finds name, whose hash is hash.
+	Lookup find(const std::string &name, uint32_t hash)
+	{
+		return look_up(index, hash, name, [this](uint32_t ref, std::string_view sought) { return names[ref - 1] == sought; });
+	}
+
+	// The entry the index holds for name, or 0.
+	uint32_t ref_of(const std::string &name, uint32_t hash)
+	{
+		Lookup at = find(name, hash);
+		return at.held ? at.slot->ref : at.ref;
+	}
+
+	// Adds name, which the index does not hold, as the overflow adds a new
+	// name: where the look-up found its place, or with every other entry
+	// placed anew when the index must grow for it.
+	void add(const std::string &name, uint32_t hash)
+	{
+		Lookup at = index.group_count > 0 ? find(name, hash) : Lookup{nullptr, false, 0};
+		ASSERT_FALSE(at.held || at.ref != 0) << name;
+		names.push_back(name);
+		hashes.push_back(hash);
+		auto name_of = [this](uint32_t ref) { return std::string_view(names[ref - 1]); };
+		if (!resize_index(index, names.size())) {
+			insert_in_index(index, at, hash, static_cast<uint32_t>(names.size()), name_of);
+			return;
+		}
+		for (size_t i = 0; i < names.size(); i++)
+			insert_in_index(index, place_of_new(index, hashes[i]), hashes[i], static_cast<uint32_t>(i + 1), name_of);
+		ASSERT_TRUE(index_is_sound(index, names.size()));
+	}
+};
+
+TEST(HashIndex, GroupMasksAgreeWithTheProbesSlots)
 {
 	// Every fill of a group's slots, each free, the hash sought or another,
 	// for a hash sought of 0 too (a free slot's own), and every start of a
@@ -91,33 +92,48 @@ TEST(Hash, GroupMasksAgreeWithTheProbesSlots)
 	}
 }
 
-TEST(Hash, NamesOfOneHashFoundPastTheirFirstSlot)
+TEST(HashIndex, NamesOfOneHashFoundPastTheirFirstSlot)
 {
 	// Names that share all 32 bits of their hash, 0 (a free slot's) among
 	// them: each new one takes the next free slot of the probe, past the
 	// first group into the next ones and then the fallback map, and each
 	// is found again by its name, not by its slot.
 	for (uint32_t hash : {0u, 0x12345678u}) {
-		HashIndex index;
-		Arena arena;
+		Entries entries;
 		const size_t count = PROBED_GROUPS * GROUP + 20;
-		std::vector<std::string> names;
-		grow(index, arena, count);
-		for (size_t i = 0; i < count; i++) {
-			names.push_back("same hash, name " + std::to_string(i));
-			Lookup at = look_up(index, arena, names[i], hash);
-			ASSERT_FALSE(at.held || at.ref != 0) << names[i];
-			insert(index, arena, at, hash, add_entry(arena, names[i], hash, 1, nullptr));
-		}
-		EXPECT_EQ(index.fallback.size(), count - PROBED_GROUPS * GROUP);
-		for (size_t i = 0; i < count; i++) {
-			Lookup at = look_up(index, arena, names[i], hash);
-			uint32_t ref = at.held ? at.slot->ref : at.ref;
-			ASSERT_NE(ref, 0u) << names[i];
-			EXPECT_EQ(name_of(arena, entry_at(arena, ref)), names[i]);
-		}
-		Lookup absent = look_up(index, arena, "same hash, no name", hash);
-		EXPECT_FALSE(absent.held || absent.ref != 0);
+		ASSERT_TRUE(resize_index(entries.index, count));
+		for (size_t i = 0; i < count; i++)
+			entries.add("same hash, name " + std::to_string(i), hash);
+		EXPECT_EQ(entries.index.fallback.size(), count - PROBED_GROUPS * GROUP);
+		for (size_t i = 0; i < count; i++)
+			EXPECT_EQ(entries.ref_of(entries.names[i], hash), i + 1) << entries.names[i];
+		EXPECT_EQ(entries.ref_of("same hash, no name", hash), 0u);
+	}
+}
+
+TEST(HashIndex, NamesMadeToShareTheSlots)
+{
+	// 5000 names whose overflow hashes agree in their low 10 bits under
+	// one seed: their probes start at one group at every size the index
+	// grows to for them. Past a few groups they go to the fallback map, so
+	// that a look-up never costs more than those groups and a search of an
+	// ordered map; under another seed they spread, and none does. Each is
+	// found again, through every growth.
+	const uint64_t made_for = 7, other = 8;
+	std::vector<std::string> names = colliding(5000, made_for, 0x3ff, overflow_hash_of);
+	for (uint64_t seed : {made_for, other}) {
+		Entries entries;
+		auto hash = [seed](const std::string &name) {
+			return static_cast<uint32_t>(hash_name(name.data(), name.size(), seed));
+		};
+		for (const std::string &name : names)
+			entries.add(name, hash(name));
+		if (seed == made_for)
+			EXPECT_GE(entries.index.fallback.size(), names.size() - PROBED_GROUPS * GROUP);
+		else
+			EXPECT_EQ(entries.index.fallback.size(), 0u);
+		for (size_t i = 0; i < names.size(); i++)
+			ASSERT_EQ(entries.ref_of(names[i], hash(names[i])), i + 1) << names[i] << " seed " << seed;
 	}
 }
 

@@ -19,7 +19,7 @@ namespace {
 // twenty bytes a SortKey holds: shared prefixes of every length, names that
 // are prefixes of others at the window's edges, bytes above 0x7f where the
 // window's words meet, and names kept outside the arena.
-TEST(Report, PastTheTableNamesComeInByteOrder)
+TEST(SortByName, PastTheTableNamesComeInByteOrder)
 {
 	std::mt19937 rng(22);
 	auto random_bytes = [&rng](size_t n) {

@@ -1,21 +1,20 @@
 // SPDX-License-Identifier: ISC
-// The loop that applies the line rule (line_rule.h) to the lines a block
-// holds whole, written once over a vector type V for the kernels
-// (kernel.h): the fast path that counts them and the batch splitter. The
-// reader's general path (input.cpp) applies the rule to the lines the
-// kernels leave, after its refills.
+// The line loop: the line rule (input.h) applied to the lines a block
+// holds whole, written once over a vector type V, for the tally loops'
+// fast path (tally_loops.h) and for the batch splitter below. The reader's
+// general path (input.cpp) applies the rule to the lines the kernels
+// leave, after its refills.
 //
-// Everything here has internal linkage, as in kernel.h: the copies built
-// for a wider instruction set stay in its file.
-#ifndef CENSUS_LINES_H
-#define CENSUS_LINES_H
+// Everything here has internal linkage, as in the other kernel headers:
+// the copies built for a wider instruction set stay in its file.
+#ifndef CENSUS_KERNELS_LINE_LOOP_H
+#define CENSUS_KERNELS_LINE_LOOP_H
 
 #include <cstddef>
 #include <cstdint>
 
 #include "census/input.h"
-#include "census/kernels/line_rule.h"
-#include "census/kernels/line_vector.h"
+#include "census/kernels/vectors.h"
 
 namespace {
 
@@ -131,6 +130,21 @@ template <LineVector V, class Take>
 stop:
 	pass(at, pos);
 	return taken;
+}
+
+// The batch splitter: splits off the names of up to most lines the block
+// holds whole, by the line rule, for the overflow once the table is
+// handed off; returns how many.
+template <LineVector V>
+[[gnu::flatten]] size_t next_names(Cursor &at, Name *names, size_t most)
+{
+	size_t n = 0;
+	return take_lines<V>(at, [&](const char *name, size_t size) {
+		if (n == most)
+			return false;
+		names[n++] = Name{name, size};
+		return true;
+	});
 }
 
 } // namespace

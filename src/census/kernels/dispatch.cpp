@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: ISC
-// The choice of kernels: the rows of the sets built, as CMake lists them,
-// and the first of them this CPU runs.
-#include "census/kernels/kernel_choice.h"
+// The dispatch: the rows of the sets built, as CMake lists them, the first
+// of them this CPU runs, and the set in use.
+#include "census/kernels/dispatch.h"
 
 // Each set's row comes from its own file, built with its flags.
 #define BUILT_SET(name) extern const InstructionSet name##_set;
@@ -16,6 +16,9 @@ const InstructionSet *const SETS[] = {
 #include "built_sets.inc"
 #undef BUILT_SET
 };
+
+// Chosen once, at start; changed only by use_set.
+const InstructionSet *in_use = &chosen_set();
 
 } // namespace
 
@@ -35,4 +38,19 @@ const InstructionSet &chosen_set()
 		if (set->runs_here())
 			return *set;
 	return *SETS[std::size(SETS) - 1];
+}
+
+const InstructionSet &set_in_use()
+{
+	return *in_use;
+}
+
+void use_set(const InstructionSet &set)
+{
+	in_use = &set;
+}
+
+const Kernels &kernels()
+{
+	return in_use->kernels;
 }

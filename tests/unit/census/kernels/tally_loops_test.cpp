@@ -1,54 +1,130 @@
 // SPDX-License-Identifier: ISC
-// Every instruction set's kernels against plain references written here:
-// the line breaks, the look-up and the counting loops must agree, the
-// portable kernels among them. (The whole filter of each set is compared
-// with the model by the differential test.)
+// Every instruction set's tally loops against plain references written
+// here: the table's look-up, its tally step, and the counting loop over
+// lines, the portable kernels among them. (The whole filter of each set is
+// compared with the model by the differential test.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
-#include "kernel_probes.h"
 #include "census/input.h"
-#include "census/kernels/kernels.h"
-#include "memory_files.h"
+#include "census/kernels/dispatch.h"
 #include "census/overflow/overflow.h"
-#include "padded_names.h"
-#include "rule_lines.h"
 #include "census/species_table.h"
+#include "kernel_probes.h"
+#include "memory_files.h"
+#include "padded_names.h"
 #include "table_calls.h"
 
 namespace {
 
-// The instruction sets this CPU can run.
-std::vector<const InstructionSet *> runnable()
+struct FindCase {
+	const char *what;
+	std::vector<std::string> names; // records filled, in use or not
+	int distinct;                   // how many of them are in use
+	const char *sought;
+	int expected;
+};
+
+TEST(TallyLoops, PlaceOfCases)
 {
-	std::vector<const InstructionSet *> all;
-	for (const InstructionSet *set : instruction_sets())
-		if (set->runs_here())
-			all.push_back(set);
-	return all;
+	// Its length agrees with a 30-byte name in the low byte.
+	static const std::string overlong(LINE_SIZE - 1 + 256, 'x');
+	const FindCase cases[] = {
+		{"empty table", {}, 0, "Heron", -1},
+		{"empty prefix of stale records", {"Heron"}, 0, "Heron", -1},
+		{"negative count", {"Heron"}, -1, "Heron", -1},
+		{"first record", {"Heron", "Lynx"}, 2, "Heron", 0},
+		{"last record", {"Heron", "Lynx", "Badger"}, 3, "Badger", 2},
+		{"absent", {"Heron", "Lynx"}, 2, "Otter", -1},
+		{"stale record past the prefix", {"Heron", "Lynx"}, 1, "Lynx", -1},
+		{"case differs", {"Heron"}, 1, "heron", -1},
+		{"trailing space differs", {"Heron"}, 1, "Heron ", -1},
+		{"prefix is not a match", {"Heron"}, 1, "Her", -1},
+		{"same length and ends", {"Grey Heron", "Gray Heron"}, 2, "Gray Heron", 1},
+		{"same length and ends, absent", {"Grey Heron"}, 1, "Gray Heron", -1},
+		{"one byte", {"a", "b"}, 2, "b", 1},
+		{"two bytes", {"ab", "ba", "b"}, 3, "ba", 1},
+		{"high bytes", {"\xc3\xa9t\xc3\xa9"}, 1, "\xc3\xa9t\xc3\xa9", 0},
+		{"longest name", {std::string(LINE_SIZE - 1, 'x')}, 1, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 0},
+		{"name longer than any record", {std::string(LINE_SIZE - 1, 'x')}, 1, overlong.c_str(), -1},
+	};
+	for (const auto &c : cases) {
+		auto table = table_of(c.names);
+		EXPECT_EQ(find(c.sought, table.get(), c.distinct), c.expected) << c.what;
+	}
 }
 
-TEST(Variants, BreaksOf)
+TEST(TallyLoops, PlaceOfEveryPositionOfTablesOfManySizes)
 {
-	std::mt19937 random(6);
-	const char alphabet[] = {'a', '\n', '\0', '\r', 'z', '\xff', '\x0a', ' ', '\x80', '\x8a'};
-	char bytes[64];
-	for (int round = 0; round < 2000; round++) {
-		for (char &b : bytes)
-			b = alphabet[random() % sizeof alphabet];
-		uint64_t expected = 0;
-		for (int k = 0; k < 64; k++)
-			expected |= static_cast<uint64_t>(bytes[k] == '\n' || bytes[k] == '\0') << k;
-		for (const InstructionSet *set : runnable())
-			ASSERT_EQ(probes_of(*set).breaks_of(bytes), expected) << set->name << " round " << round;
+	// Tables small and full; names that differ in one byte near the
+	// middle, so that a record's neighbours are near misses.
+	for (int size : {1, 2, 15, 16, 17, 31, 32, 33, 999, MAX_SPECIES}) {
+		std::vector<std::string> names;
+		for (int i = 0; i < size; i++) {
+			char name[LINE_SIZE];
+			std::snprintf(name, sizeof name, "n%c%03dz", 'a' + i % 2, i / 2);
+			names.push_back(name);
+		}
+		auto table = table_of(names);
+		for (int i = 0; i < size; i++)
+			ASSERT_EQ(find(names[i].c_str(), table.get(), size), i) << size << " " << names[i];
+		EXPECT_EQ(find("nc000z", table.get(), size), -1) << size;
+		EXPECT_EQ(find(names[size - 1].c_str(), table.get(), size - 1), -1) << size;
 	}
+}
+
+TEST(TallyLoops, NewNamesAppendRepeatsCount)
+{
+	// An earlier, larger data set's records, sorted for its report.
+	auto table = table_of({"stale", "Lynx", "left", "over"});
+	std::qsort(table->species, 4, sizeof(Species), compare_species);
+	int distinct = 0;
+	const char *lines[] = {"Heron", "Lynx", "Heron", "heron", "Lynx", "Heron"};
+	for (const char *line : lines)
+		ASSERT_TRUE(tally(line, table.get(), &distinct));
+
+	ASSERT_EQ(distinct, 3);
+	EXPECT_STREQ(table->species[0].species_name, "Heron");
+	EXPECT_EQ(table->species[0].tally, 3);
+	EXPECT_STREQ(table->species[1].species_name, "Lynx");
+	EXPECT_EQ(table->species[1].tally, 2);
+	EXPECT_STREQ(table->species[2].species_name, "heron");
+	EXPECT_EQ(table->species[2].tally, 1);
+	EXPECT_EQ(find("over", table.get(), distinct), -1);
+}
+
+TEST(TallyLoops, LongestNameFits)
+{
+	std::string longest(LINE_SIZE - 1, 'x');
+	auto table = table_of({});
+	int distinct = 0;
+	ASSERT_TRUE(tally(longest.c_str(), table.get(), &distinct));
+	EXPECT_EQ(std::string(table->species[0].species_name), longest);
+}
+
+TEST(TallyLoops, FullTableRefusesNewNameOnly)
+{
+	auto table = table_of({});
+	int distinct = 0;
+	for (int i = 0; i < MAX_SPECIES; i++)
+		ASSERT_TRUE(tally(std::to_string(i).c_str(), table.get(), &distinct));
+	ASSERT_EQ(distinct, MAX_SPECIES);
+
+	EXPECT_FALSE(tally("new", table.get(), &distinct));
+	EXPECT_EQ(distinct, MAX_SPECIES);
+	EXPECT_TRUE(tally("999", table.get(), &distinct));
+	EXPECT_EQ(table->species[999].tally, 2);
 }
 
 // What counting names in a fresh table leaves, and how many it took; with
@@ -133,7 +209,7 @@ Counted count_lines_of(const std::vector<std::string> &names, size_t block_size)
 // The same for lines as they stand in text.
 Counted count_text(const std::string &text, size_t block_size)
 {
-	Overflow overflow;
+	OverflowPtr overflow = make_overflow(0);
 	int fd = file_of(text);
 	std::vector<char> block(block_size + INPUT_PAD);
 	Input in{.fd = fd, .size = block_size, .tied = nullptr, .at = {.block = block.data()}};
@@ -141,23 +217,23 @@ Counted count_text(const std::string &text, size_t block_size)
 	int distinct = 0;
 	size_t taken = 0;
 	for (;;) {
-		taken += kernels().count_lines(in.at, census.get(), &distinct, overflow);
+		taken += kernels().count_lines(in.at, census.get(), &distinct, *overflow);
 		std::string_view name;
 		if (!next_name(in, &name))
 			break;
 		if (name.size() >= LINE_SIZE)
-			count_in_overflow(overflow, name);
-		else if (!kernels().tally_key(key_for(name, census->key), census.get(), &distinct))
+			count_in_overflow(*overflow, name);
+		else if (!kernels().tally_key(key_for(name, census->secret), census.get(), &distinct))
 			break;
 		taken++;
 	}
 	close(fd);
 	Counted got{taken, records_of(*census, distinct)};
-	for_each_in_byte_order(overflow, [&](std::string_view name, int64_t count) { got.past[std::string(name)] = count; });
+	for_each_in_byte_order(*overflow, [&](std::string_view name, int64_t tally) { got.past[std::string(name)] = tally; });
 	return got;
 }
 
-TEST(Variants, TallyNamesAndLines)
+TEST(TallyLoops, TallyNamesAndLines)
 {
 	std::mt19937 random(7);
 	for (int round = 0; round < 40; round++) {
@@ -175,7 +251,7 @@ TEST(Variants, TallyNamesAndLines)
 		Counted expected = reference_tally(names);
 		Counted expected_lines = reference_tally(names, true);
 		PaddedNames padded(names);
-		for (const InstructionSet *set : runnable()) {
+		for (const InstructionSet *set : runnable_sets()) {
 			UsingSet using_set(*set);
 			Counted got = tally_all(padded);
 			ASSERT_EQ(got.taken, expected.taken) << set->name << " round " << round;
@@ -199,7 +275,7 @@ TEST(Variants, TallyNamesAndLines)
 // A line's CR and NULs where a chunk of 64 bytes ends and the next begins:
 // the loop finds the chunks' breaks apart, and must still drop the CR
 // before a line feed and end the name at its NUL.
-TEST(Variants, LineEndsAcrossChunks)
+TEST(TallyLoops, LineEndsAcrossChunks)
 {
 	const std::string ends[] = {std::string("\r\n"), std::string("\0\r\n", 3), std::string("\0\0\n", 3),
 				    std::string("\r\0\n", 3)};
@@ -221,7 +297,7 @@ TEST(Variants, LineEndsAcrossChunks)
 			names.emplace_back(end[0] == '\r' && end[1] == '\0' ? "bb\r" : "bb");
 			names.insert(names.end(), 40, "c");
 			Counted expected = reference_tally(names, true);
-			for (const InstructionSet *set : runnable()) {
+			for (const InstructionSet *set : runnable_sets()) {
 				UsingSet using_set(*set);
 				for (size_t block : {size_t{61}, size_t{64}, size_t{128}, INPUT_SIZE}) {
 					Counted got = count_text(text, block);
@@ -230,81 +306,6 @@ TEST(Variants, LineEndsAcrossChunks)
 				}
 			}
 		}
-}
-
-// What the batch splitter of set and the reader's general path hand out,
-// taking turns over text read with a block of block_size bytes: a line
-// for the general path, then up to most for the splitter; and how many the
-// splitter took.
-std::pair<std::vector<std::string>, size_t> in_turns(const InstructionSet &set, const std::string &text,
-						     size_t block_size, size_t most)
-{
-	int fd = file_of(text);
-	std::vector<char> block(block_size + INPUT_PAD);
-	Input in{.fd = fd, .size = block_size, .tied = nullptr, .at = {.block = block.data()}};
-	std::vector<std::string> got;
-	size_t split = 0;
-	std::string_view name;
-	std::vector<Name> names(most);
-	while (next_name(in, &name)) {
-		got.emplace_back(name);
-		size_t n = set.kernels->next_names(in.at, names.data(), most);
-		for (size_t j = 0; j < n; j++)
-			got.emplace_back(names[j].bytes, names[j].size);
-		split += n;
-	}
-	close(fd);
-	return {got, split};
-}
-
-// The batch splitter and the reader's general path share the reader's
-// place in its block. Taking turns they hand out each line once and in
-// order, as the line rule names it; and with the whole input in the block,
-// the splitter takes every line it can (one that ends in a line feed and
-// does not end the data set), whatever the general path did before it.
-TEST(Variants, SplitterAndGeneralPathTakeTurns)
-{
-	using namespace std::string_literals;
-	const std::string longer(150, 'x');
-	std::vector<std::string> texts = {
-		"a\nb\nc\nd\ne\nf\ng\n",
-		"a\r\nb\r\nc\r\nd\r\ne\r\n\r\nf\r\ng",
-		"a\0z\nb\nc\0\0\nd\ne\0\r\nf\ng\nh\0"s,
-		"a\n\nb\nc\n\0x\nd\ne\nf\n\n\ng\nh\n"s,
-		longer + "\n" + longer + "\r\na\nb\n" + longer + '\0' + longer + "\nc\nd\n" + longer,
-	};
-	// Short lines whose line feeds, NULs and CRs fall anywhere in a chunk
-	// of 64 bytes, and across chunks.
-	std::mt19937 random(8);
-	const char alphabet[] = {'a', 'b', ' ', '\n', '\n', '\0', '\r'};
-	for (int round = 0; round < 60; round++) {
-		std::string text(1 + random() % 300, 'a');
-		for (char &b : text)
-			b = alphabet[random() % sizeof alphabet];
-		texts.push_back(text);
-	}
-	for (size_t t = 0; t < texts.size(); t++) {
-		const std::string &text = texts[t];
-		const std::vector<RuleLine> lines = lines_by_the_rule(text);
-		const size_t most = 1 + t % 3;
-		std::vector<std::string> want;
-		size_t can_split = 0;
-		for (size_t i = 0; i < lines.size();) {
-			want.push_back(lines[i++].name);
-			for (size_t k = 0; k < most && i < lines.size() && lines[i].lf && !lines[i].name.empty(); k++, i++) {
-				want.push_back(lines[i].name);
-				can_split++;
-			}
-		}
-		for (const InstructionSet *set : runnable())
-			for (size_t size : block_sizes()) {
-				auto [got, split] = in_turns(*set, text, size, most);
-				ASSERT_EQ(got, want) << set->name << " text " << t << " block " << size;
-				if (size == INPUT_SIZE) {
-					ASSERT_EQ(split, can_split) << set->name << " text " << t;
-				}
-			}
-	}
 }
 
 } // namespace

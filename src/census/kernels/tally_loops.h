@@ -1,60 +1,36 @@
 // SPDX-License-Identifier: ISC
-// The per-line loops, written once over a vector type V. Each file isa/*.cpp
+// The tally loops, written once over a vector type V: a name keyed and
+// counted in the fixed table as the line loop (line_loop.h) splits it off,
+// or handed to the overflow when too long for a record. Each file isa/*.cpp
 // defines V for one instruction set, is built with that set's flags, and
-// includes this file to make its table of kernels and its row. Everything
-// here has internal linkage and leaves the standard library's templates
-// alone, so that no copy built for a wider set can serve code that runs
-// without it. What V must give is the concept KernelVector (kernel_vector.h).
-#ifndef CENSUS_KERNEL_H
-#define CENSUS_KERNEL_H
+// includes this file to make its table of kernels (dispatch.h) and its
+// row. What V must give is the concept KernelVector (vectors.h).
+//
+// Everything here has internal linkage and leaves the standard library's
+// templates alone, and what it calls from other files is forced inline
+// (fits_table, first_slot, next_slot, pass, name_size) or never inlined
+// (count_long_name), so that no copy built for a wider set can serve code
+// that runs without it.
+#ifndef CENSUS_KERNELS_TALLY_LOOPS_H
+#define CENSUS_KERNELS_TALLY_LOOPS_H
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "census/input.h"
-#include "census/kernels/kernel_vector.h"
-#include "census/kernels/kernel_table.h"
-#include "census/kernels/lines.h"
+#include "census/kernels/dispatch.h"
+#include "census/kernels/line_loop.h"
+#include "census/kernels/vectors.h"
 #include "census/name_hash.h"
-#include "census/overflow/overflow.h"
+#include "census/overflow/long_name.h"
 #include "census/species_table.h"
 
 namespace {
-
-// From byte 64 - n on: n bytes 0xff, then zeros; the mask that keeps the
-// first n bytes of a load.
-alignas(64) const unsigned char KEEP[128] = {
-	0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
-	0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
-	0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
-	0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
-};
-
-// Where a mask keeping the first n bytes, n <= 64, starts in KEEP.
-inline const unsigned char *keep_first(size_t n)
-{
-	return KEEP + 64 - n;
-}
-
-// Splits off the names of up to most lines the block holds whole, by the
-// line rule, for the overflow once the table is handed off; returns how many.
-template <KernelVector V>
-[[gnu::flatten]] size_t next_names(Cursor &at, Name *names, size_t most)
-{
-	size_t n = 0;
-	return take_lines<V>(at, [&](const char *name, size_t size) {
-		if (n == most)
-			return false;
-		names[n++] = Name{name, size};
-		return true;
-	});
-}
-
-// A key as the kernels hold it, in registers: the name's zero-padded
-// bytes in vectors, and its hash. Records lie 40 bytes apart: a load wider
-// than a key would reach into the next one, and wait for a count just
-// stored there.
+// A table key as the kernels hold it, in registers: the name's
+// zero-padded bytes in vectors, and its hash. Records lie 40 bytes apart:
+// a load wider than a key would reach into the next one, and wait for a
+// count just stored there.
 template <KernelVector V>
 struct LoadedKey {
 	static constexpr size_t PARTS = KEY_READ / V::BYTES;
@@ -62,12 +38,12 @@ struct LoadedKey {
 	uint64_t hash;
 };
 
-static_assert(KEY_READ <= INPUT_PAD, "a name in the reader's block can be read as a key");
+static_assert(KEY_READ <= INPUT_PAD, "a name in the reader's block can be read as a table key");
 
-// The key of a name shorter than LINE_SIZE bytes that has readable bytes
-// after it up to KEY_READ from its first, under the run's key.
+// The table key of a name shorter than LINE_SIZE bytes that has readable
+// bytes after it up to KEY_READ from its first, under the run's secret.
 template <KernelVector V>
-inline LoadedKey<V> load_key(const char *name, size_t size, const NameKey &run_key)
+inline LoadedKey<V> load_key(const char *name, size_t size, const HashSecret &secret)
 {
 	if (!fits_table(size)) // leaves the hash only its paths for short names
 		__builtin_unreachable();
@@ -76,13 +52,13 @@ inline LoadedKey<V> load_key(const char *name, size_t size, const NameKey &run_k
 		size_t from = k * V::BYTES;
 		key.part[k] = V::load_prefix(name + from, size > from ? size - from : 0);
 	}
-	key.hash = V::hash(key.part, name, size, run_key);
+	key.hash = V::hash(key.part, name, size, secret);
 	return key;
 }
 
-// A key made elsewhere, as the kernels hold it.
+// A table key made elsewhere, as the kernels hold it.
 template <KernelVector V>
-inline LoadedKey<V> load_key(const Key &key)
+inline LoadedKey<V> load_key(const TableKey &key)
 {
 	LoadedKey<V> loaded;
 	for (size_t k = 0; k < LoadedKey<V>::PARTS; k++)
@@ -91,23 +67,23 @@ inline LoadedKey<V> load_key(const Key &key)
 	return loaded;
 }
 
-// A key as the rest of the program keeps it, in memory.
+// A table key as the rest of the program keeps it, in memory.
 template <KernelVector V>
-inline Key stored_key(const LoadedKey<V> &loaded)
+inline TableKey stored_key(const LoadedKey<V> &loaded)
 {
-	Key key;
+	TableKey key;
 	for (size_t k = 0; k < LoadedKey<V>::PARTS; k++)
 		V::store(key.bytes + k * V::BYTES, loaded.part[k]);
 	key.hash = loaded.hash;
 	return key;
 }
 
-// The key of a name short enough for the table, for the rest of the
-// program.
+// The table key of a name short enough for the table, for the rest of
+// the program.
 template <KernelVector V>
-Key padded_key(const char *name, size_t size, const NameKey &run_key)
+TableKey padded_key(const char *name, size_t size, const HashSecret &secret)
 {
-	return stored_key(load_key<V>(name, size, run_key));
+	return stored_key(load_key<V>(name, size, secret));
 }
 
 // Whether the record holds the key's name. Both are zero padded past the
@@ -168,9 +144,9 @@ inline bool tally_step(const LoadedKey<V> &key, Census *census, int *distinct)
 	return true;
 }
 
-// The tally step for a key made elsewhere.
+// The tally step for a table key made elsewhere.
 template <KernelVector V>
-bool tally_key(const Key &key, Census *census, int *distinct)
+bool tally_key(const TableKey &key, Census *census, int *distinct)
 {
 	return tally_step<V>(load_key<V>(key), census, distinct);
 }
@@ -179,33 +155,34 @@ bool tally_key(const Key &key, Census *census, int *distinct)
 // too long for a record; false, with nothing changed, when it is new to
 // a full table.
 template <KernelVector V>
-inline bool count_line(const char *name, size_t size, const NameKey &run_key, Census *census, int *in_use,
+inline bool count_line(const char *name, size_t size, const HashSecret &secret, Census *census, int *in_use,
 		       Overflow &overflow)
 {
 	if (!fits_table(size)) [[unlikely]] {
 		count_long_name(overflow, name, size);
 		return true;
 	}
-	return tally_step<V>(load_key<V>(name, size, run_key), census, in_use);
+	return tally_step<V>(load_key<V>(name, size, secret), census, in_use);
 }
 
 // The fast path: counts the lines the block holds whole, each split by
-// the line rule, keyed and counted in one pass: the table takes the names
+// the line loop, keyed and counted in one pass: the table takes the names
 // that fit it, the overflow those too long for a record. Stops where the
-// line rule's loop stops and before a name new to a full table; returns how
-// many it counted. Its start is 64-byte aligned, so that its loops lie on
-// the same cache lines whatever code comes before it: 48 bytes past, census
-// took 1.03 to 1.07 times the time of census_with, whose copy lay aligned.
+// line loop stops and before a name new to a full table; returns how many
+// it counted. Its start is 64-byte aligned, so that its loops lie on the
+// same cache lines whatever code comes before it (bench/notes.md, "The
+// loop's place").
 template <KernelVector V>
 [[gnu::flatten, gnu::aligned(64)]] size_t count_lines(Cursor &at, Census *census, int *distinct,
 						      Overflow &overflow)
 {
 	int in_use = *distinct;
-	const NameKey run_key = census->key; // the counts' stores cannot change it
-	// census by value: taken by reference, it cost a chunk of 64 bytes two
-	// more instructions (cachegrind on 2 M lines of 10 names).
+	const HashSecret secret = census->secret; // the counts' stores cannot change it
+	// census by value: by reference, it is reached through the closure,
+	// which costs each chunk of 64 bytes more instructions (bench/notes.md,
+	// "The loop's place").
 	size_t counted = take_lines<V>(at, [&, census](const char *name, size_t size) {
-		return count_line<V>(name, size, run_key, census, &in_use, overflow);
+		return count_line<V>(name, size, secret, census, &in_use, overflow);
 	});
 	*distinct = in_use;
 	return counted;
@@ -219,13 +196,20 @@ constexpr Kernels kernels_of{next_names<V>, padded_key<V>, tally_key<V>, count_l
 
 // The row of the instruction set whose V the file defines: its name, its
 // CPU test, its kernels; name_set in the list CMake makes of the sets
-// built (kernel_choice.cpp). The test is an expression built with the
-// set's flags, so it reads the CPU's flags and does nothing else. The tests
-// build the file once more for its V alone, with a row of probes of their
-// own defined before this file.
+// built (dispatch.cpp), and the one symbol the file defines for other
+// files. The test is an expression built with the set's flags, so it
+// reads the CPU's flags and does nothing else. The tests build the file
+// once more for its V alone, with a row of probes of their own defined
+// before this file.
 #ifndef INSTRUCTION_SET
-#define INSTRUCTION_SET(name, cpu_test) \
-	extern const InstructionSet name##_set = {#name, [] { return static_cast<bool>(cpu_test); }, &kernels_of<V>}
+#define INSTRUCTION_SET(name, cpu_test)                     \
+	namespace {                                         \
+	bool name##_runs_here()                             \
+	{                                                   \
+		return static_cast<bool>(cpu_test);         \
+	}                                                   \
+	}                                                   \
+	extern const InstructionSet name##_set = {#name, name##_runs_here, kernels_of<V>}
 #endif
 
 #endif
