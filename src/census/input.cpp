@@ -35,6 +35,7 @@ size_t refill(Input &in)
 	// The end of the text: the next reader of a file starts at it.
 	if (got.past > 0)
 		seek_back(in.fd, got.past);
+	in.past = got.past;
 	in.ended = got.ended;
 	in.error = got.error;
 	at.len += got.text;

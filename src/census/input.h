@@ -46,6 +46,8 @@ struct Input {
 	Cursor at;
 	bool ended = false;   // the descriptor has no more bytes, or failed
 	int error = 0;        // errno of a failed read, or 0
+	size_t past = 0;      // bytes of the last read past the Ctrl+Z that ended the
+	                      // text on Windows, itself the first; 0 for none
 	std::string spill{};  // the front of a line longer than the block, then its
 	                      // name; or the name of a line with a NUL, whose
 	                      // rest the refills may read over

@@ -14,6 +14,7 @@
 // and how census read a framing that looks mistaken.
 int main(int argc, char **)
 {
+	keep_console_open();
 	binary_streams();
 	if (is_terminal(STDIN_FILENO) && is_terminal(STDERR_FILENO))
 		std::fprintf(stderr,

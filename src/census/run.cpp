@@ -81,6 +81,19 @@ void short_input_note(FILE *err, int read_sets, int cases)
 		std::fprintf(err, "the last %d are reported empty\n", missing);
 }
 
+// Says that a Ctrl+Z ended the input with bytes after it, and how many, as
+// far as is known without reading on: a file's all, a pipe's those of the
+// read that found it, as a pipe that stays open would have census wait.
+void ctrl_z_note(const Input &in, FILE *err)
+{
+	// A file was left at the Ctrl+Z.
+	int64_t file = file_bytes_after(in.fd);
+	auto after = static_cast<long long>(file > 0 ? file - 1 : static_cast<int64_t>(in.past - 1));
+	std::fprintf(err, "census: a Ctrl+Z byte (0x1A) ended the input, as Windows's text mode reads it: %lld %s "
+			  "after it%s %s left unread\n", after, after == 1 ? "byte" : "bytes", file > 0 ? "" : ", at least,",
+		     after == 1 ? "was" : "were");
+}
+
 // Whether a line that is no count looks like a table's header: a comma,
 // semicolon or tab between two words.
 bool looks_like_header(std::string_view line)
@@ -185,6 +198,10 @@ int census_run(int in_fd, int out_fd, FILE *err, size_t block_size, uint64_t see
 		// vector does past 89 M names on a 32-bit machine: no room either.
 		status = out_of_memory(out, err);
 	}
+	// Bytes after the Ctrl+Z that the reader came to, not a person's
+	// Enter after the one that ends what was typed.
+	if (exhausted(in) && in.past > 1 && !is_terminal(in_fd))
+		ctrl_z_note(in, err);
 	return_unread(in);
 	return status;
 }

@@ -19,6 +19,14 @@ constexpr std::string_view LINE_END = "\r\n";
 constexpr std::string_view LINE_END = "\n";
 #endif
 
+// Whether a Ctrl+Z byte (0x1a) ends census's input, as Windows's text mode
+// reads it.
+#if defined(_WIN32)
+constexpr bool CTRL_Z_ENDS_TEXT = true;
+#else
+constexpr bool CTRL_Z_ENDS_TEXT = false;
+#endif
+
 // The keys that end what is typed at a terminal.
 #if defined(_WIN32)
 constexpr const char *END_KEYS = "Ctrl+Z then Enter";
@@ -49,6 +57,10 @@ ptrdiff_t write_fd(int fd, const char *from, size_t size);
 // Moves a seekable fd's offset back by bytes; fails harmlessly on a pipe.
 void seek_back(int fd, uint64_t bytes);
 
+// The bytes of a regular file from fd's offset to its end, or -1 when fd
+// is no regular file (a pipe, a console).
+int64_t file_bytes_after(int fd);
+
 // A seed for a hash, from the system's randomness, fresh for every run.
 uint64_t fresh_seed();
 
@@ -68,6 +80,14 @@ std::vector<std::string> utf8_arguments(int argc, char **argv);
 // Opens the file at a UTF-8 path with open(2)'s flags, in binary mode, as
 // a table's CR LF are its own; the descriptor, or -1 with errno set.
 int open_file(const std::string &path, int flags);
+
+// When the program has a console of its own, as one started from Explorer
+// has, and writes to it, waits for Enter once the program ends, so that
+// its window stays open for its last lines to be read; not when started
+// from cmd or PowerShell, whose console it shares, nor when its output is
+// redirected. Called first in main, as the answer is the start's; nothing
+// to do but on Windows.
+void keep_console_open();
 
 // Holds each standard descriptor the shell closed (>&-) with /dev/null,
 // opened the other way, so that a file opened next cannot take its number

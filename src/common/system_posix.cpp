@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/system_common.h"
@@ -45,6 +46,15 @@ ptrdiff_t write_fd(int fd, const char *from, size_t size)
 void seek_back(int fd, uint64_t bytes)
 {
 	lseek(fd, -static_cast<off_t>(bytes), SEEK_CUR);
+}
+
+int64_t file_bytes_after(int fd)
+{
+	struct stat file;
+	off_t at = lseek(fd, 0, SEEK_CUR);
+	if (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || at < 0)
+		return -1;
+	return file.st_size - at;
 }
 
 // Huge pages hold 2 MiB on x86-64 and, as a rule, on arm64.
@@ -100,6 +110,10 @@ std::vector<std::string> utf8_arguments(int argc, char **argv)
 int open_file(const std::string &path, int flags)
 {
 	return open(path.c_str(), flags, 0666);
+}
+
+void keep_console_open()
+{
 }
 
 void hold_standard_descriptors()

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include "common/system_common.h"
@@ -21,6 +22,29 @@ std::wstring wide(const std::string &utf8)
 	text.resize(text.size() - 1);
 	return text;
 }
+
+namespace {
+
+// Asks for Enter in the console and waits for it, a line read from the
+// console itself, whatever standard input was.
+void wait_for_enter()
+{
+	HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+		OPEN_EXISTING, 0, nullptr);
+	if (in == INVALID_HANDLE_VALUE)
+		return;
+	std::fputs("\nPress Enter to close this window.", stderr);
+	std::fflush(stderr);
+	FlushConsoleInputBuffer(in); // no key typed before counts
+	SetConsoleMode(in, ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+	wchar_t key = 0;
+	DWORD got = 0;
+	while (ReadConsoleW(in, &key, 1, &got, nullptr) != 0 && got == 1 && key != L'\r' && key != L'\n') {
+	}
+	CloseHandle(in);
+}
+
+} // namespace
 
 void binary_streams()
 {
@@ -63,6 +87,15 @@ void seek_back(int fd, uint64_t bytes)
 	_lseeki64(fd, -static_cast<int64_t>(bytes), SEEK_CUR);
 }
 
+int64_t file_bytes_after(int fd)
+{
+	struct _stati64 file;
+	int64_t at = _lseeki64(fd, 0, SEEK_CUR);
+	if (_fstati64(fd, &file) != 0 || (file.st_mode & _S_IFMT) != _S_IFREG || at < 0)
+		return -1;
+	return file.st_size - at;
+}
+
 void *large_block(size_t bytes)
 {
 	return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
@@ -88,4 +121,13 @@ int open_file(const std::string &path, int flags)
 
 void hold_standard_descriptors()
 {
+}
+
+void keep_console_open()
+{
+	DWORD processes[2];
+	DWORD mode;
+	// The console's processes: this one alone when it was made for it.
+	if (GetConsoleProcessList(processes, 2) == 1 && GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0)
+		std::atexit(wait_for_enter);
 }

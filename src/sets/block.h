@@ -6,13 +6,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "sets/source.h"
 
 constexpr size_t TABLE_READ_SIZE = size_t{256} * 1024; // bytes asked of one read
 
 // A table being read. block[pos, len) are bytes read and not used yet,
-// pos <= len <= capacity. block, capacity, len, ended and error change in
-// block.cpp alone, whose refill_table also moves the unused bytes to the
-// front; the row reader (table.cpp) moves pos past a row only once
+// pos <= len <= capacity. block, capacity, len, ended, error and source
+// change in block.cpp alone, whose refill_table also moves the unused bytes
+// to the front; the row reader (table.cpp) moves pos past a row only once
 // the row is whole, and keeps the counts of rows and lines; delimiter and
 // quotes are set before the first row and then hold.
 struct Table {
@@ -25,18 +29,24 @@ struct Table {
 	size_t pos = 0;
 	size_t len = 0;
 	bool ended = false; // the descriptor has no more bytes, or failed
-	int error = 0;      // errno of a failed read
+	int error = 0;      // errno of a failed read, EILSEQ when source.fault
+	                    // says why the bytes are not a table's
 	uint64_t row = 0;   // rows read, blank lines included: the header is row 1
 	uint64_t line = 1;  // the file's line on which the next row begins
 	uint64_t row_line = 0; // the line on which the last row read began
+	Source source{};
 };
 
-// What the start of a table holds.
-enum class Start { ok, utf16, read_error };
+// Reads the first bytes and sets up the layers they call for: gzip's
+// inflation, and with utf16 (-e utf-16) UTF-16's conversion; a UTF-8 byte
+// order mark is passed over. False, with source.fault saying why, for a
+// start that is no table census-sets reads: UTF-16 not asked for, an
+// archive, a workbook, another compression; or when a read fails.
+bool open_table(Table &table, bool utf16);
 
-// Reads the first bytes, so that a UTF-8 byte order mark is passed over and
-// a table in UTF-16 refused before its bytes are taken for cells.
-Start open_table(Table &table);
+// Why the table's input failed, as a message says it: a read error, or
+// its source's fault.
+std::string input_failure(const Table &table);
 
 // Moves the unused bytes to the block's front, doubling the block when
 // they fill it, and reads until it is full or the input ends, so that a
@@ -44,7 +54,14 @@ Start open_table(Table &table);
 // fails.
 bool refill_table(Table &table);
 
-// Frees the block, which the table owns from its first refill_table.
+// The bytes read and not used yet, for a message's look at what follows.
+inline std::string_view unread(const Table &table)
+{
+	return {table.block + table.pos, table.len - table.pos};
+}
+
+// Frees the block, which the table owns from its first refill_table, and
+// the source's layers.
 void close_table(Table &table);
 
 #endif

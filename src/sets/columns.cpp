@@ -28,7 +28,7 @@ int read_header(const Options &o, Table &table, std::vector<std::string> *names,
 	if (got == Row::end)
 		return fail(err, "the table is empty: no header row names its columns");
 	if (got == Row::read_error)
-		return fail(err, "%s: read error: %s", input_name(o), std::strerror(table.error));
+		return fail(err, "%s", input_failure(o, table).c_str());
 	if (got == Row::unterminated)
 		return fail(err, "%s: a quote in the header is never closed", location_of(table).c_str());
 	// The header's trims are not the rows', which the message counts.
@@ -40,7 +40,7 @@ int read_header(const Options &o, Table &table, std::vector<std::string> *names,
 		size_t size;
 		if (!write_utf8(o.encoding, text, name.data(), &size))
 			return fail(err, "%s, the header's column %zu: bytes that are not UTF-8; %s",
-				location_of(table, header.cells[k].line).c_str(), k + 1, ENCODING_HINT);
+				location_of(table, header.cells[k].line).c_str(), k + 1, encoding_hint(text, unread(table)));
 		name.resize(size);
 		names->push_back(std::move(name));
 	}
@@ -107,7 +107,8 @@ int choose_columns(const Options &o, Table &table, Columns &c, FILE *err)
 		return 0;
 	}
 	table.quotes = !o.raw;
-	table.delimiter = o.delimiter != '\0' ? o.delimiter : find_delimiter(table);
+	char given = excel_separator(table); // -d wins over it
+	table.delimiter = o.delimiter != '\0' ? o.delimiter : given != '\0' ? given : find_delimiter(table);
 	if (table.delimiter == '\t' && !o.quoted)
 		table.quotes = false;
 	std::vector<std::string> header;

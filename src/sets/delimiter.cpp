@@ -3,7 +3,9 @@
 // read as the row reader will read them.
 #include "sets/delimiter.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -55,4 +57,26 @@ char find_delimiter(Table &t)
 				best = d;
 		return DELIMITERS[best];
 	}
+}
+
+char excel_separator(Table &t)
+{
+	constexpr std::string_view SEP = "sep=";
+	constexpr size_t LONGEST = SEP.size() + 3; // the byte, then CR LF
+	while (t.len - t.pos < LONGEST && !t.ended)
+		if (!refill_table(t))
+			return '\0';
+	std::string_view start(t.block + t.pos, std::min(t.len - t.pos, LONGEST));
+	if (!start.starts_with(SEP) || start.size() == SEP.size())
+		return '\0';
+	char delimiter = start[SEP.size()];
+	size_t end = SEP.size() + 1;
+	if (delimiter == '"' || delimiter == '\r' || delimiter == '\n' ||
+		(end < start.size() && start[end] != '\r' && start[end] != '\n'))
+		return '\0';
+	if (end < start.size())
+		end += start.substr(end, 2) == "\r\n" ? 2 : 1;
+	t.pos += end;
+	t.line++;
+	return delimiter;
 }

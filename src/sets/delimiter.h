@@ -11,4 +11,9 @@
 // until the block holds the whole header, and takes nothing from it.
 char find_delimiter(Table &table);
 
+// The delimiter that Excel's "sep=X" first line gives, and the line passed
+// over, though it still counts as the file's line; '\0' when the table
+// does not begin with one.
+char excel_separator(Table &table);
+
 #endif

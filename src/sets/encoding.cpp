@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: ISC
-// UTF-8 checked, and Windows-1252 and Latin-1 made UTF-8.
+// UTF-8 checked; Windows-1252, Latin-1 and UTF-16 made UTF-8; and what
+// bytes that are not UTF-8 look like.
 #include "sets/encoding.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "common/bytes.h"
@@ -49,7 +51,125 @@ bool encoding_named(std::string_view name, Encoding *encoding)
 			*encoding = Encoding::latin1;
 			return true;
 		}
+	for (std::string_view utf16 : {"utf-16", "utf16"})
+		if (equal_ignoring_case(name, utf16)) {
+			*encoding = Encoding::utf16;
+			return true;
+		}
 	return false;
+}
+
+size_t utf16_to_utf8(const char *units, size_t size, bool big_endian, char *into, size_t room, size_t *used,
+	bool *unpaired)
+{
+	const auto *u = reinterpret_cast<const unsigned char *>(units);
+	auto unit = [&](size_t k) {
+		return big_endian ? unsigned{u[k]} << 8 | u[k + 1] : unsigned{u[k + 1]} << 8 | u[k];
+	};
+	size_t k = 0, made = 0;
+	*unpaired = false;
+	while (k + 2 <= size) {
+		unsigned code = unit(k), bytes = 2;
+		if (code >= 0xdc00 && code <= 0xdfff) {
+			*unpaired = true;
+			break;
+		}
+		if (code >= 0xd800 && code <= 0xdbff) {
+			if (k + 4 > size)
+				break; // its pair is not here yet
+			unsigned low = unit(k + 2);
+			if (low < 0xdc00 || low > 0xdfff) {
+				*unpaired = true;
+				break;
+			}
+			code = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
+			bytes = 4;
+		}
+		size_t length = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+		if (made + length > room)
+			break;
+		char *out = into + made;
+		if (length == 1)
+			out[0] = static_cast<char>(code);
+		else {
+			static constexpr unsigned char LEAD[] = {0, 0, 0xc0, 0xe0, 0xf0};
+			for (size_t j = length - 1; j > 0; j--, code >>= 6)
+				out[j] = static_cast<char>(0x80 | (code & 0x3f));
+			out[0] = static_cast<char>(LEAD[length] | code);
+		}
+		made += length;
+		k += bytes;
+	}
+	*used = k;
+	return made;
+}
+
+NulPlaces nul_places(std::string_view start)
+{
+	// Enough of the start to tell, as a header row's ASCII shows it.
+	NulPlaces nuls;
+	nuls.pairs = std::min<size_t>(start.size(), 512) / 2;
+	for (size_t k = 0; k < nuls.pairs; k++) {
+		nuls.first += start[2 * k] == '\0';
+		nuls.second += start[2 * k + 1] == '\0';
+	}
+	return nuls;
+}
+
+bool looks_like_utf16(std::string_view start)
+{
+	NulPlaces nuls = nul_places(start);
+	size_t most = std::max(nuls.first, nuls.second), least = std::min(nuls.first, nuls.second);
+	return nuls.pairs >= 2 && most * 4 >= nuls.pairs * 3 && least * 8 <= nuls.pairs;
+}
+
+const char *encoding_hint(std::string_view text, std::string_view after)
+{
+	// Over the cell and what follows it, as much as says enough: bytes
+	// that are not UTF-8, alone or in runs, and those alone between two
+	// letters, by the half of the upper range they are in; and the UTF-8
+	// sequences that are there.
+	struct Seen {
+		size_t utf8 = 0, alone = 0, runs = 0, low_in_word = 0, high_in_word = 0;
+	} seen;
+	constexpr size_t ENOUGH = size_t{64} * 1024;
+	auto letter = [](unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+	for (std::string_view bytes : {text, after.substr(0, ENOUGH)}) {
+		const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
+		size_t n = bytes.size();
+		auto fault_at = [&](size_t k) { return utf8_fault(bytes.substr(k, UTF8_MOST)) == 0; };
+		for (size_t k = 0; k < n;) {
+			if (b[k] < 0x80) {
+				k++;
+			} else if (!fault_at(k)) {
+				seen.utf8++;
+				k += b[k] >= 0xf0 ? 4 : b[k] >= 0xe0 ? 3 : 2;
+			} else {
+				size_t end = k + 1;
+				while (end < n && b[end] >= 0x80 && fault_at(end))
+					end++;
+				if (end - k > 1) {
+					seen.runs += end - k;
+				} else {
+					seen.alone++;
+					if (k > 0 && end < n && letter(b[k - 1]) && letter(b[end]))
+						(b[k] < 0xa0 ? seen.low_in_word : seen.high_in_word)++;
+				}
+				k = end;
+			}
+		}
+	}
+	if (seen.utf8 > seen.alone + seen.runs)
+		return "the rest of the table is UTF-8, which -e cp1252 would misread: mend these bytes, "
+		       "typed in another character set, in a UTF-8 editor";
+	if (seen.runs > seen.alone)
+		return "they come in runs, as letters of a code page census-sets does not read do (Cyrillic, Greek, "
+		       "or two bytes a letter, as East Asian code pages have): save the table as UTF-8, or convert "
+		       "it with iconv -f CODE-PAGE -t UTF-8";
+	if (seen.low_in_word > seen.high_in_word)
+		return "they look like Mac Roman, as Excel for Mac's \"CSV (Macintosh)\" writes, which census-sets does "
+		       "not read: save the table as \"CSV UTF-8\", or convert it with iconv -f MACINTOSH -t UTF-8";
+	return "if the file is in Windows's code page 1252, read it with -e cp1252, or with -e latin1 for ISO-8859-1";
 }
 
 size_t utf8_fault(std::string_view text)

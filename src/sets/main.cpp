@@ -16,6 +16,7 @@
 // Reads the table named, or standard input, and writes census's input.
 int main(int argc, char **argv)
 {
+	keep_console_open();
 	hold_standard_descriptors();
 	binary_streams();
 	Options options;

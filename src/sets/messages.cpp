@@ -5,9 +5,6 @@
 
 #include <cstdarg>
 
-const char ENCODING_HINT[] =
-	"if the file is in Windows's code page 1252, read it with -e cp1252, or with -e latin1 for ISO-8859-1";
-
 int fail(FILE *err, const char *format, ...)
 {
 	std::va_list rest;
@@ -32,6 +29,13 @@ std::string plural(uint64_t n, const char *one, const char *many)
 const char *input_name(const Options &o)
 {
 	return o.file.empty() ? "standard input" : o.file.c_str();
+}
+
+std::string input_failure(const Options &o, const Table &table)
+{
+	if (!table.source.fault.empty())
+		return input_failure(table);
+	return std::string(input_name(o)) + ": " + input_failure(table);
 }
 
 std::string quoted(std::string_view text)

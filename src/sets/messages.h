@@ -12,9 +12,6 @@
 #include "sets/block.h"
 #include "sets/options.h"
 
-// The remedy for bytes that are not UTF-8, said after them.
-extern const char ENCODING_HINT[];
-
 // Says a failure on err as "census-sets: " and format's text, a line of its
 // own, and returns the status to exit with.
 int fail(FILE *err, const char *format, ...);
@@ -30,6 +27,10 @@ std::string plural(uint64_t n, const char *one, const char *many);
 
 // The table's name in a message: its file, or standard input.
 const char *input_name(const Options &options);
+
+// Why the table's input failed, as a message says it: a read error after
+// the file's name, or the bytes' fault.
+std::string input_failure(const Options &options, const Table &table);
 
 // text in single quotes, a NUL byte shown as \0, as a message cannot hold one.
 std::string quoted(std::string_view text);

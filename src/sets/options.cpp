@@ -22,7 +22,7 @@ const char SETS_HELP[] =
 	"  -w, --count=COLUMN       writes each row's name as many times as this column says\n"
 	"  -l, --labels=FILE        writes the groups to FILE, one a line in the order of the data sets\n"
 	"  -d, --delimiter=BYTE     the byte between fields (tab for a tab); otherwise found from the header\n"
-	"  -e, --encoding=NAME      the table's: utf-8 (the default), cp1252 or latin1\n"
+	"  -e, --encoding=NAME      the table's: utf-8 (the default), cp1252, latin1 or utf-16\n"
 	"  -q, --quoted             reads quotes in a tab table, as Excel's tab export writes them\n"
 	"  -r, --raw                reads quotes as bytes, whatever the delimiter\n"
 	"      --ragged             reads rows with other field counts than the header's as they come\n"
@@ -134,7 +134,7 @@ bool set_option(Options &o, int code, std::string value, const std::string &as_t
 		break;
 	case 'e':
 		if (!encoding_named(value, &o.encoding)) {
-			*why = "unknown encoding " + quoted(value) + ": utf-8, cp1252 (Windows-1252) or latin1 (ISO-8859-1)";
+			*why = "unknown encoding " + quoted(value) + ": utf-8, cp1252 (Windows-1252), latin1 (ISO-8859-1) or utf-16";
 			return false;
 		}
 		break;

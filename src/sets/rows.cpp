@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/system.h"
+
 #include "sets/encoding.h"
 #include "sets/messages.h"
 
@@ -17,9 +19,17 @@ namespace {
 // one as a byte. Inlined, as a row calls it for each cell it keeps.
 [[gnu::always_inline]] inline bool cell_utf8(Encoding encoding, std::string_view text, char *into, size_t *size)
 {
-	if (encoding != Encoding::utf8 && text.find('\0') != std::string_view::npos)
+	if (code_page(encoding) && text.find('\0') != std::string_view::npos)
 		return false;
 	return write_utf8(encoding, text, into, size);
+}
+
+// Where a row's cell is, for a message: the line it begins on, and in a
+// table its column.
+std::string place_of(const Rows &rows, const Table &table, size_t cell)
+{
+	std::string at = location_of(table, rows.cells.cells[rows.columns.source[cell]].line);
+	return rows.o.list ? at : at + ", column " + quoted(rows.columns.names[cell]);
 }
 
 // Fails on a cell its encoding does not allow, naming where it is. Cold,
@@ -27,13 +37,10 @@ namespace {
 // own path keeps its registers.
 [[gnu::cold]] int fail_encoding(const Rows &rows, const Table &table, size_t cell, std::string_view text)
 {
-	// A plain list has no columns.
-	std::string at = location_of(table, rows.cells.cells[rows.columns.source[cell]].line);
-	if (!rows.o.list)
-		at += ", column " + quoted(rows.columns.names[cell]);
+	std::string at = place_of(rows, table, cell);
 	if (text.find('\0') != std::string_view::npos)
 		return fail(rows.err, "%s: a NUL byte, which would end the name there", at.c_str());
-	return fail(rows.err, "%s: bytes that are not UTF-8; %s", at.c_str(), ENCODING_HINT);
+	return fail(rows.err, "%s: bytes that are not UTF-8; %s", at.c_str(), encoding_hint(text, unread(table)));
 }
 
 // What a count cell holds.
@@ -68,7 +75,7 @@ Count parse_count(std::string_view text, uint64_t *count)
 // in UTF-8, as the options are.
 [[gnu::noinline]] bool is_missing(Rows &rows, std::string_view text)
 {
-	if (rows.o.encoding != Encoding::utf8) {
+	if (code_page(rows.o.encoding)) {
 		rows.missing_room.resize(utf8_room(rows.o.encoding, text.size()));
 		text = std::string_view(rows.missing_room.data(), to_utf8(rows.o.encoding, text, rows.missing_room.data()));
 	}
@@ -96,13 +103,6 @@ size_t first_without_value(Rows &rows)
 	return has_value(rows, rows.texts[NAME_CELL]) ? SIZE_MAX : NAME_CELL;
 }
 
-// Where the count cell is, for its messages.
-[[gnu::cold]] std::string count_at(const Rows &rows, const Table &table)
-{
-	const Columns &c = rows.columns;
-	return location_of(table, rows.cells.cells[c.source[COUNT_CELL]].line) + ", column " + quoted(c.names[COUNT_CELL]);
-}
-
 // The count of the row at hand into *count; a failure's status, or 0.
 [[gnu::noinline]] int read_count(Rows &rows, const Table &table, uint64_t *count)
 {
@@ -115,20 +115,20 @@ size_t first_without_value(Rows &rows)
 		}
 		if (text.empty())
 			return fail(rows.err, "%s: the count is empty; --empty-count=N reads an empty count as N, "
-				"0 to skip its row", count_at(rows, table).c_str());
+				"0 to skip its row", place_of(rows, table, COUNT_CELL).c_str());
 		return fail(rows.err, "%s: the count %s is missing; --empty-count=N reads a missing count as N, "
-			"0 to skip its row", count_at(rows, table).c_str(), quoted(text).c_str());
+			"0 to skip its row", place_of(rows, table, COUNT_CELL).c_str(), quoted(text).c_str());
 	}
 	switch (parse_count(text, count)) {
 	case Count::whole:
 		return 0;
 	case Count::too_large:
 		return fail(rows.err, "%s: the count %s is too large: census counts up to %lld names in a data set",
-			count_at(rows, table).c_str(), quoted(text).c_str(), static_cast<long long>(INT64_MAX));
+			place_of(rows, table, COUNT_CELL).c_str(), quoted(text).c_str(), static_cast<long long>(INT64_MAX));
 	case Count::not_whole:
 		break;
 	}
-	return fail(rows.err, "%s: the count %s is not a whole number of 0 or more", count_at(rows, table).c_str(),
+	return fail(rows.err, "%s: the count %s is not a whole number of 0 or more", place_of(rows, table, COUNT_CELL).c_str(),
 		quoted(text).c_str());
 }
 
@@ -218,6 +218,10 @@ int add_row(Rows &rows, const Table &table)
 	char *room = reserve_name(rows.groups, g, utf8_room(o.encoding, name.size()));
 	if (!cell_utf8(o.encoding, name, room, &size))
 		return fail_encoding(rows, table, NAME_CELL, name);
+	// census on Windows would end its input there, with the names after it unread.
+	if (CTRL_Z_ENDS_TEXT && name.find('\x1a') != std::string_view::npos)
+		return fail(rows.err, "%s: a Ctrl+Z byte (0x1A), which would end census's input there, as Windows "
+			"reads it", place_of(rows, table, NAME_CELL).c_str());
 	if (!commit_name(rows.groups, g, size, count))
 		return fail_total(rows, table, g);
 	return 0;

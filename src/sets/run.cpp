@@ -8,7 +8,6 @@
 #include <cstring>
 #include <new>
 
-#include "common/byte_order_mark.h"
 #include "common/output.h"
 #include "sets/columns.h"
 #include "sets/fields.h"
@@ -59,15 +58,8 @@ Row first_row(Run &run)
 // Reads the whole table into run.rows; a failure's status, or 0.
 int read_table(Run &run)
 {
-	switch (open_table(run.table)) {
-	case Start::utf16:
-		return fail(run.err, "the input is UTF-16 (it begins with a byte order mark): convert it to UTF-8, "
-			ICONV_REMEDY " or PowerShell's -Encoding utf8");
-	case Start::read_error:
-		return fail(run.err, "%s: read error: %s", input_name(run.o), std::strerror(run.table.error));
-	case Start::ok:
-		break;
-	}
+	if (!open_table(run.table, run.o.encoding == Encoding::utf16))
+		return fail(run.err, "%s", input_failure(run.o, run.table).c_str());
 	if (int status = choose_columns(run.o, run.table, run.columns, run.err); status != 0)
 		return status;
 	prepare_rows(run.rows);
@@ -96,7 +88,7 @@ int read_table(Run &run)
 		case Row::end:
 			return 0;
 		case Row::read_error:
-			return fail(run.err, "%s: read error: %s", input_name(run.o), std::strerror(run.table.error));
+			return fail(run.err, "%s", input_failure(run.o, run.table).c_str());
 		case Row::unterminated:
 			return fail_unterminated(run);
 		}

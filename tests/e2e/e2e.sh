@@ -123,12 +123,29 @@ row 'NUL first ends the data set' '2\n\na\n\0b\nc\n'                        'a 1
 row_lf 'lone CR is part of the name' '1\n\na\rb\na\r\r\n'                      'a\r 50.0000\na\rb 50.0000\n'         0
 row_lf 'CR at end of input kept'        '1\n\na\r'                                'a\r 100.0000\n'                      0
 row 'CR LF after NUL'             '1\n\na\0\r\n'                            'a 100.0000\n'                        0
-# Ctrl+Z ends the input where a text mode says so, on Windows.
+# Ctrl+Z ends the input where a text mode says so, on Windows, and the
+# bytes after it are counted (none after it holds a line feed, so that the
+# CR LF twin has as many).
+ctrl_z='census: a Ctrl+Z byte (0x1A) ended the input, as Windows'"'"'s text mode reads it:'
 if [ "$line_end" = crlf ]; then
 	row 'a final Ctrl+Z ends the input'   '1\n\na\nb\na\n\x1a'           'a 66.6667\nb 33.3333\n'            0
-	row 'a Ctrl+Z mid-file ends it'       '2\n\na\nb\x1ac\n\nd\n'       'a 50.0000\nb 50.0000\n\n'         0
-	row 'a Ctrl+Z starting a data set'    '2\n\na\n\n\x1ab\n'            'a 100.0000\n\n'                    0
-	row 'a Ctrl+Z before the count'       '\x1a1\n\na\n'                  '' 1 'census: missing count of data sets\n'
+	row 'a Ctrl+Z mid-file ends it'       '2\n\na\nb\x1acd'           'a 50.0000\nb 50.0000\n\n'         0 \
+		"$ctrl_z 2 bytes after it were left unread\n"
+	row 'a Ctrl+Z starting a data set'    '2\n\na\n\n\x1ab'            'a 100.0000\n\n'                    0 \
+		"$ctrl_z 1 byte after it was left unread\n"
+	row 'a Ctrl+Z before the count'       '\x1a1 bird'                  '' 1 \
+		"census: missing count of data sets\n$ctrl_z 6 bytes after it were left unread\n"
+	row 'bytes after the data sets are no concern' '1\n\na\n\nb\x1ac' 'a 100.0000\n'                        0
+	# A pipe that stays open: census reports at the Ctrl+Z and waits for
+	# nothing more, counting what its read held after it.
+	printf 'a 100.0000\n' >"$work/want"
+	printf '%s 2 bytes after it, at least, were left unread\n' "$ctrl_z" >"$work/want_err"
+	mkfifo "$work/pipe"
+	{ printf '1\n\na\n\x1acd'; exec sleep 120; } >"$work/pipe" &
+	writer=$!
+	timeout 60 "$census" <"$work/pipe" >"$work/out" 2>"$work/err"
+	verdict 'a Ctrl+Z from a pipe that stays open' 0 $?
+	kill "$writer" 2>/dev/null
 else
 	row 'a 0x1A byte is a name byte'  '1\n\n\x1a\na\x1a\n\x1a\n'                  '\x1a 66.6667\na\x1a 33.3333\n'       0
 fi

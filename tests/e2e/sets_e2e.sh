@@ -76,6 +76,10 @@ folded='census-sets: folded the line breaks in 1 cell to spaces\n'
 ragged="quote the cells that hold the delimiter, or leave out the fields past the header's with --ragged"
 tab_q="; if the table's cells are quoted, as Excel's tab export writes them, -q reads the quotes"
 row_names="has one field more than the header, as R writes row names: the first field of each row is read as its row name, and left out"
+in_runs="bytes that are not UTF-8; they come in runs, as letters of a code page census-sets does not read do (Cyrillic, Greek, or two bytes a letter, as East Asian code pages have): save the table as UTF-8, or convert it with iconv -f CODE-PAGE -t UTF-8"
+no_gzip="the input is gzip-compressed, and this census-sets was built without gzip: gzip -dc FILE | census-sets ..."
+utf16_mark="the input is UTF-16 (it begins with a byte order mark): read it with -e utf-16"
+utf16_unmarked="the input looks like UTF-16 without a byte order mark (every other byte of its start is NUL): read it with -e utf-16"
 
 #   name   arguments   input   stdout   status   [stderr]
 row 'comma export, a set a site in the order sites come' '-n Species -g Site -l GROUPS' \
@@ -239,8 +243,8 @@ row 'code page 1252 in the header read as UTF-8' '-n Species' 'Esp\xe8ce,Species
 row 'Latin-1' '-e latin1 -n Species' 'Species\n\x80\xe9\n' '1\n\n\xc2\x80\xc3\xa9\n' 0
 row 'Windows-1252 unassigned bytes' '-e windows-1252 -n Species' 'Species\n\x81\x8d\n' '1\n\n\xc2\x81\xc2\x8d\n' 0
 row 'overlong UTF-8 and surrogates' '-n Species' 'Species\n\xc0\xaf\n' '' 1 \
-	"census-sets: line 2, column 'Species': $notutf8\n"
-row 'UTF-8 surrogate' '-n Species' 'Species\n\xed\xa0\x80\n' '' 1 "census-sets: line 2, column 'Species': $notutf8\n"
+	"census-sets: line 2, column 'Species': $in_runs\n"
+row 'UTF-8 surrogate' '-n Species' 'Species\n\xed\xa0\x80\n' '' 1 "census-sets: line 2, column 'Species': $in_runs\n"
 row 'a cell named by its own line, past a quoted line break and blank lines' '-n b' 'a,b\n\n"x\ny",H\xe9ron\n' '' 1 \
 	"census-sets: line 4, column 'b': $notutf8\n"
 row 'a blank line is no row: the line an editor shows' '-n n' 'n\n\n\nA\0\n' '' 1 \
@@ -249,8 +253,7 @@ row 'UTF-8 four bytes' '-n Species' 'Species\n\xf0\x9f\x90\xa6 bird\n' '1\n\n\xf
 row 'NUL in a name' '-n Species' 'Species\nHe\0ron\n' '' 1 \
 	"census-sets: line 2, column 'Species': a NUL byte, which would end the name there\n"
 row 'bytes past the kept columns are not read as text' '-n a' 'a,b\nx,\xff\xfe\0\n' '1\n\nx\n' 0
-row 'UTF-16 table' '-n a' '\xff\xfea\0,\0b\0\n\0' '' 1 \
-	"census-sets: the input is UTF-16 (it begins with a byte order mark): convert it to UTF-8, with iconv -f UTF-16 -t UTF-8 or PowerShell's -Encoding utf8\n"
+row 'UTF-16 table' '-n a' '\xff\xfea\0,\0b\0\n\0' '' 1 "census-sets: $utf16_mark\n"
 row 'empty input' '-n a' '' '' 1 'census-sets: the table is empty: no header row names its columns\n'
 row 'unterminated quote in the header' '-n a' '"a,b\n' '' 1 'census-sets: line 1: a quote in the header is never closed\n'
 row 'two group columns, tab-split in the groups file' '-n S -g Site -g Day -l GROUPS' \
@@ -258,6 +261,63 @@ row 'two group columns, tab-split in the groups file' '-n S -g Site -g Day -l GR
 row 'the same column for group and name' '-n S -g S' 'S\na\nb\na\n' '2\n\na\na\n\nb\n' 0
 row 'a group whose cell holds a line break' '-n S -g Site -l GROUPS' \
 	'Site,S\n"North\nPool",a\nNorth Pool,b\n' '1\n\na\nb\n-l:\nNorth Pool\n' 0 "$folded"
+
+# What the bytes are: UTF-16, gzip, an archive, another code page, a
+# spreadsheet's sep= line.
+bytes_of() { od -An -v -tx1 | tr -d ' \n' | sed 's/../\\x&/g'; } # stdin as printf %b escapes
+unicode_text=$(printf '\xef\xbb\xbfArt\tAnzahl\r\nM\xc3\xb6ller\t2\r\nM\xc3\xbcller\t1\r\n' | iconv -f UTF-8 -t UTF-16LE | bytes_of)
+row "Excel's Unicode Text: UTF-16LE, its mark, tabs, CR LF" '-e utf-16 -n Art -w Anzahl' "$unicode_text" \
+	'1\n\nM\xc3\xb6ller\nM\xc3\xb6ller\nM\xc3\xbcller\n' 0
+row 'the same, not asked for' '-n Art' "$unicode_text" '' 1 "census-sets: $utf16_mark\n"
+row 'UTF-16BE without a mark' '-e UTF16 -n b' "$(printf 'a,b\n1,\xe2\x82\xac\n' | iconv -f UTF-8 -t UTF-16BE | bytes_of)" \
+	'1\n\n\xe2\x82\xac\n' 0
+row 'UTF-16LE without a mark, not asked for' '-n b' "$(printf 'a,b\n1,x\n' | iconv -f UTF-8 -t UTF-16LE | bytes_of)" \
+	'' 1 "census-sets: $utf16_unmarked\n"
+row '-e utf-16 on a UTF-8 table' '-e utf-16 -n b' 'a,b\n1,x\n' '' 1 \
+	'census-sets: -e utf-16, but the input is not UTF-16: it has no byte order mark, and no NUL byte in its start, as the UTF-16 of a header'"'"'s delimiters and line breaks has\n'
+row 'UTF-16 cut in half a character' '-e utf-16 -n a' '\xff\xfea\0\n\0x' '' 1 \
+	'census-sets: the UTF-16 ends in half a character, at byte 6\n'
+# A build without a gzip library (one for a machine Debian has none for)
+# refuses gzip, naming the command that reads it.
+printf '\x1f\x8b\x08' >"$work/in"
+if run_sets -n a; [ "$(cat "$work/err")" = "$(printf 'census-sets: %s\n' "$no_gzip" | as_written)" ]; then
+	gzip_row() { row "$1, in a build without gzip" "$2" "$3" '' 1 "census-sets: $no_gzip\n"; }
+else
+	gzip_row() { row "$@"; }
+fi
+gzipped=$(printf 'Site;Esp\xc3\xa8ce\r\nMarais;H\xc3\xa9ron\r\n' | gzip -n | bytes_of)
+gzip_row 'a gzipped export on standard input' '-n Esp\xc3\xa8ce -g Site' "$gzipped" '1\n\nH\xc3\xa9ron\n' 0
+gzip_row 'two gzip members, as cat a.gz b.gz makes' '-n b' "$(printf 'a,b\n1,x\n' | gzip -n | bytes_of)$(printf '2,y\n' | gzip -n | bytes_of)" \
+	'1\n\nx\ny\n' 0
+gzip_row 'a gzipped UTF-16 table' '-e utf-16 -n Art' "$(printf '%b' "$unicode_text" | gzip -n | bytes_of)" \
+	'1\n\nM\xc3\xb6ller\nM\xc3\xbcller\n' 0
+gzip_row 'a gzip download cut short' '-n Species' "$(printf 'Species\nHeron\n' | gzip -n | head -c 20 | bytes_of)" '' 1 \
+	'census-sets: the gzip data ends before its end: is the file cut short?\n'
+gzip_row 'gzip data that fails its check' '-n Species' "$(printf 'Species\nHeron\n' | gzip -n | perl -0777 -pe 'substr($_, -8, 1) ^= "\x01"' | bytes_of)" '' 1 \
+	"census-sets: the gzip data is corrupt: it fails gzip's own checks\n"
+if [ "$line_end" = crlf ]; then unzip_command='tar -xOf FILE'; else unzip_command='unzip -p FILE'; fi
+row 'an occurrence download, a zip of one file' '-n species' \
+	'PK\x03\x04\x14\0\x08\0\x08\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x12\0\0\x000012345-241107.csv\xed\x9d' '' 1 \
+	"census-sets: the input is a zip archive, whose first file is '0012345-241107.csv', and census-sets reads a table: $unzip_command \"0012345-241107.csv\" | census-sets ...\n"
+row 'a Mac Roman export' '-n Esp\xc3\xa8ce' 'Esp\x8fce;Site\nH\x8eron cendr\x8e;\x83tang\n' '' 1 \
+	"census-sets: line 1, the header's column 1: bytes that are not UTF-8; they look like Mac Roman, as Excel for Mac's \"CSV (Macintosh)\" writes, which census-sets does not read: save the table as \"CSV UTF-8\", or convert it with iconv -f MACINTOSH -t UTF-8\n"
+row "Excel's sep=; line sets the delimiter" '-n Esp\xc3\xa8ce -g Site' \
+	'sep=;\r\nSite;Esp\xc3\xa8ce;Note\r\nMarais;H\xc3\xa9ron;a, b\r\n' '1\n\nH\xc3\xa9ron\n' 0
+row 'sep= with a tab, after a byte order mark' '-n b,c' '\xef\xbb\xbfsep=\t\na\tb,c\n1\t2,3\n' '1\n\n2,3\n' 0
+row 'the rows after sep= keep the file'"'"'s line numbers' '-n b' 'sep=,\na,b\n1,"x\n' '' 1 \
+	"census-sets: line 3: $open_quote\n"
+row '-d wins over sep=' '-d ; -n b,c' 'sep=,\na;b,c\n1;2,3\n' '1\n\n2,3\n' 0
+# A Ctrl+Z byte (0x1A), as a stray one in an export, is a byte like any
+# other; census on Windows would end its input at one in a name.
+row 'a Ctrl+Z in a column not kept, and in a group' '-n b -g c' 'a,b,c\n\x1a,x,g\x1a\n2,y,g\x1a\n' '1\n\nx\ny\n' 0
+if [ "$line_end" = crlf ]; then
+	row 'a Ctrl+Z in a name, which census would end at' '-n b' 'a,b\n1,x\x1ay\n2,z\n' '' 1 \
+		"census-sets: line 2, column 'b': a Ctrl+Z byte (0x1A), which would end census's input there, as Windows reads it\n"
+	row 'a Ctrl+Z in a plain list' '--list' 'Heron\n\x1a\n' '' 1 \
+		"census-sets: line 2: a Ctrl+Z byte (0x1A), which would end census's input there, as Windows reads it\n"
+else
+	row 'a Ctrl+Z in a name' '-n b' 'a,b\n1,x\x1ay\n2,z\n' '1\n\nx\x1ay\nz\n' 0
+fi
 
 # A cell of 600 000 bytes over two lines, past the first block of the reader.
 big=$(head -c 300000 /dev/zero | tr '\0' x)
@@ -269,12 +329,12 @@ row 'list with a byte order mark, CR LF, blanks and empty lines' '--list' \
 	'\xef\xbb\xbfHeron\r\n\r\n  Lynx \r\n \r\n"Heron"\r\n' '1\n\nHeron\nLynx\n"Heron"\n' 0 \
 	'census-sets: trimmed the blanks around 2 cells\ncensus-sets: skipped 2 empty lines\n'
 row 'empty list' '--list' '' '1\n\n' 0
-row 'list in UTF-16' '--list' '\xfe\xff\0H\0\n' '' 1 \
-	"census-sets: the input is UTF-16 (it begins with a byte order mark): convert it to UTF-8, with iconv -f UTF-16 -t UTF-8 or PowerShell's -Encoding utf8\n"
+row 'list in UTF-16' '--list' '\xfe\xff\0H\0\n' '' 1 "census-sets: $utf16_mark\n"
+row 'list in UTF-16, read as such' '--list -e utf-16' '\xfe\xff\0H\0\xe9\0\n' '1\n\nH\xc3\xa9\n' 0
 row 'list in code page 1252' '--list -e cp1252' 'H\xe9ron\n' '1\n\nH\xc3\xa9ron\n' 0
 row 'list not UTF-8' '--list' 'Heron\nH\xe9ron\n' '' 1 "census-sets: line 2: $notutf8\n"
-row 'list with a NUL, as UTF-16 without its mark has' '--list' 'H\0e\0\n\0' '' 1 \
-	"census-sets: line 1: a NUL byte, which would end the name there\n"
+row 'list with a NUL, as UTF-16 without its mark has' '--list' 'H\0e\0\n\0' '' 1 "census-sets: $utf16_unmarked\n"
+row 'list with a NUL' '--list' 'Heron\nLy\0nx\n' '' 1 "census-sets: line 2: a NUL byte, which would end the name there\n"
 
 # The command line, by getopt_long.
 try="Try 'census-sets --help' for the options.\n"
@@ -285,8 +345,8 @@ row 'unknown long option' '--nmae=a' 'a\n' '' 1 "census-sets: unknown option --n
 row 'option without its value' '-n' 'a\n' '' 1 "census-sets: option -n needs a value\n$try"
 row 'long option without its value' '-n a --group' 'a\n' '' 1 "census-sets: option --group needs a value\n$try"
 row 'long option given a value it takes none of' '-n a --raw=yes' 'a\n' '' 1 "census-sets: option --raw takes no value\n$try"
-row 'unknown encoding' '-n a -e utf-7' 'a\n' '' 1 \
-	"census-sets: unknown encoding 'utf-7': utf-8, cp1252 (Windows-1252) or latin1 (ISO-8859-1)\n$try"
+row 'unknown encoding' '-n a -e ucs-2' 'a\n' '' 1 \
+	"census-sets: unknown encoding 'ucs-2': utf-8, cp1252 (Windows-1252), latin1 (ISO-8859-1) or utf-16\n$try"
 row 'bad delimiter' '-n a -d ab' 'a\n' '' 1 \
 	"census-sets: the delimiter is one byte, not a quote or a line break (-d tab for a tab): 'ab'\n$try"
 row 'list with columns' '--list -n a' 'a\n' '' 1 "census-sets: --list takes a plain list, one name a line: no columns\n$try"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: ISC
 // libFuzzer target for census-sets: the first three bytes choose the
-// options, the rest is the table. It must not crash; reading the table a
-// few bytes at a time must write what reading it whole does; a failure
-// must write nothing, and leave the groups' file as it was; and what it
-// writes must be census's input as it means it, a data set a group and a
-// name a line, which census reads.
+// options, the rest is the table, gzip's or UTF-16's too. It must not
+// crash; reading the table a few bytes at a time must write what reading
+// it whole does; a failure must write nothing, and leave the groups' file
+// as it was; and what it writes must be census's input as it means it, a
+// data set a group and a name a line, which census reads.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -137,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	}
 	if ((pick & 1u << 21) != 0)
 		o.missing = {"NA", "a"};
-	o.encoding = (pick & 512) != 0 ? Encoding::cp1252 : (pick & 1024) != 0 ? Encoding::latin1 : Encoding::utf8;
+	o.encoding = (pick & 512) != 0 ? Encoding::cp1252 : (pick & 1024) != 0 ? Encoding::latin1
+		: (pick & 2048) != 0 ? Encoding::utf16 : Encoding::utf8;
 	std::string whole, small, whole_groups, small_groups;
 	int status = run(o, table, TABLE_READ_SIZE, &whole, &whole_groups);
 	int small_status = run(o, table, 1 + size % 7, &small, &small_groups);

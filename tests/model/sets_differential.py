@@ -10,6 +10,7 @@ Each case is made from its own seed, so a mismatch can be replayed with
 CR LF.
 """
 import argparse
+import gzip
 import os
 import random
 import subprocess
@@ -25,9 +26,10 @@ WORDS = [b"Heron", b"Grey Heron", b"Heron, Grey", b"H\xc3\xa9ron", b"Coot", b" C
          b"  ", b"\t", b"a\"b", b"\"q\"", b"x;y", b"p|q", b"1,5", b"0", b"1", b"3", b"12", b"-1", b"007",
          b"\xe2\x82\xac", b"\xef\xbb\xbf", b"\xf0\x9f\x90\xa6", b"Marsh", b"Spit", b"\xc3\x89tang",
          b"line\nbreak", b"two\r\n\r\nlines", b" \n lead", b"cr\ronly", b"x" * 70, b"18446744073709551616",
-         b"NA", b"NULL", b" NA ", b"2.0", b"1.", b"2.5", b"0.00", b"9223372036854775808"]
+         b"NA", b"NULL", b" NA ", b"2.0", b"1.", b"2.5", b"0.00", b"9223372036854775808", b"a\x1ab", b"\x1a"]
 # Bytes that UTF-8 refuses, and a NUL: rare, or every table would fail.
-BAD = [b"H\xe9ron", b"\x80", b"\xc0\xaf", b"\xed\xa0\x80", b"\xf4\x90\x80\x80", b"a\0b", b"\xe2\x82"]
+BAD = [b"H\xe9ron", b"\x80", b"\xc0\xaf", b"\xed\xa0\x80", b"\xf4\x90\x80\x80", b"a\0b", b"\xe2\x82",
+       b"Esp\x8fce", b"\xc3\xf0\xe0"]
 
 
 def cell(rng, delimiter, quote_all):
@@ -89,12 +91,50 @@ def generate(rng):
             elif k < len(row) and row[k].strip(b'" ').isdigit() and len(row[k].strip(b'" ')) > 3:
                 row[k] = b"1e9"  # a count so large would be written for hours
         lines.append(bytes([delimiter]).join(row))
+    if not o.get("list") and rng.random() < 0.05:
+        lines.insert(0, b"sep=" + bytes([delimiter]))  # Excel's first line
     data = line_end.join(lines) + (line_end if rng.random() < 0.8 else b"")
     if rng.random() < 0.3:
         data = b"\xef\xbb\xbf" + data
     if rng.random() < 0.02:
-        data = rng.choice([b"", b"\xff\xfe", b"\xfe\xff\0a", b"\"unclosed", b"\n\n"]) + data
+        data = rng.choice([b"", b"\xff\xfe", b"\xfe\xff\0a", b"\"unclosed", b"\n\n", b"PK\x03\x04", b"BZh9"]) + data
+    if rng.random() < 0.06:
+        data = utf16(rng, data, o)
+    if rng.random() < 0.06:
+        data = gzipped(rng, data)
     return o, data
+
+
+def utf16(rng, data, o):
+    """data in UTF-16, read with -e utf-16 mostly, now and then cut or with half a character."""
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError:
+        return data
+    if rng.random() < 0.9:
+        o["encoding"] = "utf-16"
+    mark = "\ufeff" if rng.random() < 0.5 and not text.startswith("\ufeff") else ""
+    data = (mark + text).encode(rng.choice(["utf-16-le", "utf-16-be"]))
+    if rng.random() < 0.1:
+        data = data[:-1]
+    elif rng.random() < 0.1:
+        at = rng.randrange(len(data) // 2 + 1) * 2
+        data = data[:at] + b"\x00\xd8"[::rng.choice([1, -1])] + data[at:]
+    return data
+
+
+def gzipped(rng, data):
+    """data in gzip, one member or two, now and then cut short, corrupt or with bytes after it."""
+    cut = rng.randrange(len(data) + 1)
+    data = gzip.compress(data[:cut], mtime=0) + (gzip.compress(data[cut:], mtime=0) if rng.random() < 0.3 else b"")
+    pick = rng.random()
+    if pick < 0.05:
+        data = data[:rng.randrange(len(data))]
+    elif pick < 0.1:
+        data = data[:-8] + bytes([data[-8] ^ 1]) + data[-7:]
+    elif pick < 0.13:
+        data += b"x"
+    return data
 
 
 def arguments(o, groups_file):
@@ -130,6 +170,9 @@ def main():
     args = parser.parse_args()
 
     failed = 0
+    # A build without a gzip library says so of gzip's first bytes.
+    probe = subprocess.run(args.sets + ["-n", "a"], input=b"\x1f\x8b\x08", capture_output=True)
+    reads_gzip = b"built without gzip" not in probe.stderr
     work = Path(tempfile.mkdtemp(prefix="census-sets-diff-"))
     groups_file = work / "groups.txt"
     for seed in range(args.seed, args.seed + args.cases):
@@ -141,7 +184,7 @@ def main():
             if got.returncode == 0 or not got.stdout.startswith(b"Application could not be started"):
                 break
         groups = groups_file.read_bytes() if groups_file.exists() else b""
-        want_out, want_groups, want_err, want_status = sets_model.sets(o, data)
+        want_out, want_groups, want_err, want_status = sets_model.sets(dict(o, windows=args.line_end == "crlf", gzip=reads_gzip), data)
         if args.line_end == "crlf":
             want_err = want_err.replace(b"\n", b"\r\n")
         if want_status != 0 and not groups_file.exists():

@@ -4,8 +4,8 @@
 # census.html or census-sets.html with its stylesheet, in a wide window and
 # a narrow one, and a page around it reads what the browser made of it
 # (headings not links, a readable width, margins, no display cut at its
-# box's edge, the first example on the first screen, the header and
-# footer); a screenshot at each width is left beside the page, to be looked
+# box's edge, no program's name split over two lines, the first example
+# on the first screen, the header and footer); a screenshot at each width is left beside the page, to be looked
 # at.
 set -u
 html=${1:?usage: manual_html.sh path/to/census.html [version]}
@@ -47,6 +47,8 @@ document.getElementById("m").onload = function () {
 		if (height > lines * parseFloat(style.lineHeight) + 2) wrapped.push(first);
 	});
 	say("cut", cut.join(" | "));
+	say("names-split", Array.from(d.querySelectorAll("code.Nm")).filter(function (n) { return n.getClientRects().length > 1; })
+		.map(function (n) { return n.textContent; }).join(" | "));
 	say("first-display", Math.round(d.querySelector("pre").getBoundingClientRect().top));
 	say("wrapped", wrapped.join(" | "));
 	say("head", Array.from(d.querySelectorAll("table.head td")).map(function (c) { return c.textContent.trim(); }).join(" | "));
@@ -71,6 +73,8 @@ PAGE
 	fi
 	[ -z "$(got cut)" ]
 	check "$width px: no display runs past its box's edge" $? "$(got cut)"
+	[ -z "$(got names-split)" ]
+	check "$width px: no program's name breaks across lines, as the synopsis's might" $? "$(got names-split)"
 	[ -z "$(got wrapped)" ]
 	check "$width px: no display's line wraps, so that each reads as typed" $? "$(got wrapped)"
 	top=$(got first-display)

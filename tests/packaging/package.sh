@@ -184,7 +184,10 @@ done
 PATH=$bare cmake -S "$source" -B "$work/again" -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF \
 	-DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" -DCENSUS_CONTACT="$contact" \
 	-DCMAKE_CXX_COMPILER="$(cached CMAKE_CXX_COMPILER)" -DCMAKE_CXX_FLAGS="$(cached CMAKE_CXX_FLAGS)" \
-	-DCENSUS_HARDEN="$(cached CENSUS_HARDEN)" -DXXHASH_INCLUDE_DIR="$(cached XXHASH_INCLUDE_DIR)" >/dev/null &&
+	-DCENSUS_HARDEN="$(cached CENSUS_HARDEN)" -DXXHASH_INCLUDE_DIR="$(cached XXHASH_INCLUDE_DIR)" \
+	-DCENSUS_GZIP="$(cached CENSUS_GZIP)" -DISAL_INCLUDE_DIR="$(cached ISAL_INCLUDE_DIR)" \
+	-DISAL_LIBRARY="$(cached ISAL_LIBRARY)" -DZLIB_INCLUDE_DIR="$(cached ZLIB_INCLUDE_DIR)" \
+	-DZLIB_LIBRARY="$(cached ZLIB_LIBRARY)" >/dev/null &&
 	PATH=$bare cmake --build "$work/again" -j "$(nproc)" --target census census-sets documents >/dev/null
 again=$(package "$work/again" -u SOURCE_DATE_EPOCH)
 sums=$(sha256sum "$deb" ${again:+"$again"} | cut -c 1-64 | paste -sd ' ')

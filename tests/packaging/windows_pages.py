@@ -2,14 +2,16 @@
 # SPDX-License-Identifier: ISC
 """Runs every command that the Windows zip's README.txt, census.html and
 census-sets.html show, as a user would type it, in a copy of the unpacked
-folder, and checks that each prints what the page shows under it. Both
+folder, and checks that each prints what the page shows under it, in
+PowerShell 5.1 and 7 alike for the manuals. Both
 manuals open with their first example, name Windows's own commands with
 their /? and carry the changelog's date.
 
 cmd.exe's commands run under wine's cmd.exe. PowerShell does not run here,
 so for each of its commands the bytes that PowerShell 5.1 and 7 would hand
-census.exe are made here, as each of them encodes its strings, and the
-report census.exe writes is read back as each would decode it. The page's
+census.exe are made here, as each of them encodes its strings, or passes
+on census-sets.exe's output, and the report census.exe writes is read back
+as each would decode it. The page's
 sentences on what happens without its settings are checked the same way.
 
 usage: windows_pages.py unpacked-folder"""
@@ -261,8 +263,16 @@ def readme(unpacked, work):
     check("README.txt: its PowerShell commands are cmd /c ones",
           all(line.startswith(("> ", "PS> cmd /c ")) for line, _ in found))
     cmd(folder, found, "README.txt")
+    # Its plain list saved as Notepad's "UTF-8 with BOM": the same reports.
+    marked = os.path.join(work, "readme-marked")
+    shutil.copytree(unpacked, marked)
+    with open(os.path.join(marked, "examples", "garden.txt"), "r+b") as file:
+        data = file.read()
+        file.seek(0)
+        file.write(b"\xef\xbb\xbf" + data)
+    cmd(marked, found, "README.txt, garden.txt saved as UTF-8 with a byte order mark")
     with open(os.path.join(unpacked, "examples", "survey.expected"), "rb") as file:
-        expected = file.read().replace(b"\n", b"\r\n")
+        expected = file.read().replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
     report = os.path.join(folder, "report.txt")
     check("README.txt: report.txt is the survey's report, with CR LF ends",
           os.path.exists(report) and open(report, "rb").read() == expected)
@@ -302,17 +312,70 @@ def manual(unpacked, work, version):
     check("census.html, PowerShell %s: it shows commands" % version, ran >= 8, "%d" % ran)
 
 
-def sets_manual(unpacked, work):
-    """census-sets.html's cmd.exe commands in order, its messages on
-    standard error shown where they come, as in a console."""
+# A pipe between two native programs, as census-sets.html shows it.
+NATIVE_PIPE = re.compile(r"\.\\census-sets (.*) \| \.\\census")
+
+
+def native_pipe(session, folder, arguments):
+    """What PowerShell shows for .\\census-sets ARGUMENTS | .\\census: 5.1
+    decodes the first's output as [Console]::OutputEncoding says and sends
+    its lines on as $OutputEncoding says; 7, from 7.4 on, passes the bytes
+    unchanged between native programs. Standard error shows first, as the
+    console has it."""
+    out, err, status = wine(folder, ["census-sets.exe"] + arguments.split(" "))
+    sent = out if session.version == "7" else session.send(session.receive(out))
+    report, census_err, census_status = wine(folder, ["census.exe"], sent)
+    return session.receive(err) + session.receive(report), status == 0 and census_status == 0
+
+
+def sets_manual(unpacked, work, version):
+    """census-sets.html's commands in order, in a PowerShell window of
+    version, cmd.exe's lines and PowerShell's cmd /c ones run by cmd.exe,
+    their messages on standard error shown where they come, as in a
+    console."""
     parser = Displays()
     with open(os.path.join(unpacked, "census-sets.html"), encoding="utf-8") as file:
         parser.feed(file.read())
-    folder = os.path.join(work, "sets-manual")
+    folder = os.path.join(work, "sets-manual-" + version)
     shutil.copytree(unpacked, folder)
-    found = [c for display in parser.displays for c in commands(display, ("> ",), display=True)]
-    check("census-sets.html: it shows commands", len(found) >= 2, "%d" % len(found))
-    cmd(folder, found, "census-sets.html", merged=True)
+    session = Session(version)
+    where = "census-sets.html, PowerShell " + version
+    found = [c for display in parser.displays for c in commands(display, ("> ", "PS> "), display=True)]
+    check(where + ": it shows commands of cmd.exe and of PowerShell",
+          len(found) >= 4 and any(line.startswith("PS> ") for line, _ in found), "%d" % len(found))
+    waiting = []
+    for line, want in found:
+        if line.startswith(("> ", "PS> cmd /c ")):
+            waiting.append((line, want))
+            continue
+        cmd(folder, waiting, where, merged=True)
+        waiting = []
+        command = line[4:]
+        match = NATIVE_PIPE.fullmatch(command)
+        if match:
+            got, ok = native_pipe(session, folder, match.group(1))
+            check(where + ": " + command, got == want and ok, repr(got))
+        else:
+            got = powershell(session, folder, command)
+            check(where + ": " + command, got == want, "%r" % (got,) if got is not None else "no byte stream for it")
+    cmd(folder, waiting, where, merged=True)
+
+
+def sets_without_settings(unpacked, work):
+    """What census-sets.html says of a pipe between the programs in
+    PowerShell without cmd or the encoding lines."""
+    with open(os.path.join(unpacked, "census-sets.html"), encoding="utf-8") as file:
+        text = " ".join(html.unescape(re.sub(r"<[^>]*>", "", file.read())).split())
+    folder = os.path.join(work, "sets-without")
+    shutil.copytree(unpacked, folder)
+    with open(os.path.join(folder, "names.txt"), "wb") as file:
+        file.write("M\u00f6ller\r\nM\u00fcller\r\n".encode())
+    lines, ok = native_pipe(Session("5.1"), folder, "--list names.txt")
+    check("PowerShell 5.1, census-sets | census without the encoding lines: M\u00f6ller and M\u00fcller both "
+          "M??ller, as census-sets.html says", lines == ["M??ller 100.0000"] and ok and "M??ller" in text, repr(lines))
+    lines, ok = native_pipe(Session("5.1", utf8=True), folder, "--list names.txt")
+    check("PowerShell 5.1 with them: the two names apart",
+          lines == ["M\u00f6ller 50.0000", "M\u00fcller 50.0000"] and ok, repr(lines))
 
 
 CHANGELOG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging", "changelog")
@@ -470,8 +533,8 @@ def main():
         sys.exit(__doc__.split("usage: ")[1])
     unpacked = sys.argv[1]
     work = tempfile.mkdtemp()
-    parts = [(readme,), (manual, "5.1"), (manual, "7"), (sets_manual,), (openings,), (without_settings,),
-             (remedies,)]
+    parts = [(readme,), (manual, "5.1"), (manual, "7"), (sets_manual, "5.1"), (sets_manual, "7"), (openings,),
+             (without_settings,), (sets_without_settings,), (remedies,)]
     try:
         with ThreadPoolExecutor(len(parts)) as pool:
             runs = [pool.submit(gathered, part[0], unpacked, work, *part[1:]) for part in parts]

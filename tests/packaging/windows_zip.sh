@@ -3,8 +3,8 @@
 # The Windows zip of a MinGW build, as a Windows user downloads it: what it
 # holds, its name, census.exe's version resource and address space, the
 # address its pages give for bug reports, and every command of its
-# README.txt and census.html run in the unpacked folder alone (see
-# windows_pages.py).
+# README.txt, census.html and census-sets.html run in the unpacked folder
+# alone (see windows_pages.py).
 set -u
 build=${1:?usage: windows_zip.sh path/to/mingw-build}
 build=$(cd "$build" && pwd)
@@ -52,12 +52,19 @@ for file in census.exe census-sets.exe LICENSE README.txt census.html census-set
 done
 [ ! -e "$folder/README.md" ]
 check "the zip holds README.txt in place of the developers' README.md" $?
-cmp -s "$folder/LICENSE" "$source/LICENSE"
-check "its licence is the project's" $?
-diff -r "$source/examples" "$folder/examples" >/dev/null && cmp -s "$source/docs/recipes.md" "$folder/docs/recipes.md" &&
-	cmp -s "$source/docs/performance.md" "$folder/docs/performance.md" &&
+# The text files are the source tree's, each line ended in CR LF.
+same_lines() { cmp -s <(tr -d '\r' <"$1") <(tr -d '\r' <"$2"); }
+crlf_only() { [ "$(tr -cd '\n' <"$1" | wc -c)" = "$(grep -c $'\r$' "$1")" ] && [ -s "$1" ]; }
+same_lines "$folder/LICENSE" "$source/LICENSE" && crlf_only "$folder/LICENSE"
+check "its licence is the project's, in CR LF" $?
+texts=(docs/recipes.md docs/performance.md $(cd "$source" && ls examples/*))
+bad=()
+for text in "${texts[@]}"; do
+	same_lines "$source/$text" "$folder/$text" && crlf_only "$folder/$text" || bad+=("$text")
+done
+[ "$(ls "$folder/examples" | wc -l)" = "$(ls "$source/examples" | wc -l)" ] && [ ${#bad[@]} = 0 ] &&
 	cmp -s "$source/docs/throughput.png" "$folder/docs/throughput.png"
-check "its examples, recipes and performance page are the source tree's" $?
+check "its examples, recipes and performance page are the source tree's, every text line in CR LF" $? "${bad[*]}"
 grep -q "for Windows, $bits-bit" "$folder/README.txt" && grep -qF "Report bugs to $address." "$folder/README.txt"
 check "its README.txt names the $bits-bit build and where bug reports go" $?
 
@@ -75,11 +82,13 @@ cp "$folder"/census-*.png "$build/" 2>/dev/null
 
 # What Windows shows under the file's Properties: strings -el lists the
 # resource's keys, each with its value on the next line.
-resource=$(strings -el "$folder/census.exe" | paste -sd '|')
-for pair in "ProductName|census" "FileVersion|$version" "ProductVersion|$version" \
-	"OriginalFilename|census.exe" "LegalCopyright|Copyright (c) $(sed -n 's/^Copyright (c) //p' "$source/LICENSE"), ISC licence"; do
-	grep -qF "|$pair|" <<<"|$resource|"
-	check "its version resource: ${pair/|/ = }" $?
+for program in census census-sets; do
+	resource=$(strings -el "$folder/$program.exe" | paste -sd '|')
+	for pair in "ProductName|census" "FileVersion|$version" "ProductVersion|$version" "InternalName|$program" \
+		"OriginalFilename|$program.exe" "LegalCopyright|Copyright (c) $(sed -n 's/^Copyright (c) //p' "$source/LICENSE"), ISC licence"; do
+		grep -qF "|$pair|" <<<"|$resource|"
+		check "$program.exe's version resource: ${pair/|/ = }" $?
+	done
 done
 
 # census-sets.exe alone, on the example export, as its manual's first
@@ -111,5 +120,5 @@ sys.exit(size != -11 or xs != int(sys.argv[1]) or end != b" 100.0000\r\n")' "$si
 fi
 
 python3 "$source/tests/packaging/windows_pages.py" "$folder" >"$work/pages.log"
-check "every command of README.txt and census.html prints what the page shows" $? "$(grep -v '^ok' "$work/pages.log")"
+check "every command of README.txt, census.html and census-sets.html prints what the page shows" $? "$(grep -v '^ok' "$work/pages.log")"
 finish

@@ -38,7 +38,7 @@ TEST(SetsDelimiter, Detected)
 			SCOPED_TRACE(c.header + ", read size " + std::to_string(size));
 			int fd = file_of(c.header);
 			Table t{fd, size};
-			EXPECT_EQ(open_table(t), Start::ok);
+			EXPECT_TRUE(open_table(t, false));
 			EXPECT_EQ(find_delimiter(t), c.delimiter);
 			close_table(t);
 			close(fd);

@@ -56,7 +56,30 @@ TEST(SetsEncoding, CodePages)
 	EXPECT_TRUE(encoding_named("UTF-8", &e) && e == Encoding::utf8);
 	EXPECT_TRUE(encoding_named("Windows-1252", &e) && e == Encoding::cp1252);
 	EXPECT_TRUE(encoding_named("ISO-8859-1", &e) && e == Encoding::latin1);
-	EXPECT_FALSE(encoding_named("utf-16", &e));
+	EXPECT_TRUE(encoding_named("UTF-16", &e) && e == Encoding::utf16);
+	EXPECT_FALSE(encoding_named("ucs-2", &e));
+}
+
+// The hint says what the bytes that are not UTF-8 look like, from the cell
+// that holds them and the bytes after it.
+TEST(SetsEncoding, Hints)
+{
+	struct Case {
+		const char *what;
+		std::string_view text, after;
+		std::string_view hint; // its first words
+	};
+	const std::vector<Case> cases = {
+		{"code page 1252", "H\xe9ron cendr\xe9", "\nFoulque,\xc9tang\n", "if the file is in Windows's code page 1252"},
+		{"Latin-1's sharp s", "Stra\xdf" "e", "", "if the file is in Windows's code page 1252"},
+		{"1252's quotes and euro", "\x93Grebe\x94 \x80", "", "if the file is in Windows's code page 1252"},
+		{"Mac Roman", "Esp\x8f" "ce", "\nH\x8eron cendr\x8e\nGr\x8f" "be\n", "they look like Mac Roman"},
+		{"Cyrillic in code page 1251", "\xc3\xf0\xe0\xf7", "\n\xd1\xe8\xed\xe8\xf6\xe0\n", "they come in runs"},
+		{"Shift-JIS kanji", "\x8a\xbf\x8e\x9a", "", "they come in runs"},
+		{"UTF-8 around one stray byte", "H\xe9ron", "\nGr\xc3\xa8" "be\nH\xc3\xa9ron\n", "the rest of the table is UTF-8"},
+	};
+	for (const Case &c : cases)
+		EXPECT_TRUE(std::string_view(encoding_hint(c.text, c.after)).starts_with(c.hint)) << c.what;
 }
 
 } // namespace
